@@ -1,0 +1,27 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace ostrel {
+
+/// A running count of days: the Julian day number for Gregorian dates, so that the
+/// difference of two is the number of days between them.
+using DayNumber = std::int32_t;
+
+/// The day number of any year, month and day; never fails. Months outside 1 to 12 and days
+/// outside the month count on into the neighbouring months. Sums wrap modulo 2^32.
+DayNumber dayNumber(std::int32_t year, std::int32_t month, std::int32_t day);
+
+/// Divisible by 4 and not by 100, or by 400; also for 0 and negative years.
+bool isLeapYear(std::int32_t year);
+
+/// Days of the months 1 to 12 (index 0 is January), February without its leap day.
+inline constexpr std::array<std::uint8_t, 12> MonthLengths = {31, 28, 31, 30, 31, 30,
+                                                              31, 31, 30, 31, 30, 31};
+
+/// The days of `month` in `year`, February 29 in a leap year. A month outside 1 to 12 is the
+/// month it denotes once whole years are carried: month 13 is January of the next year.
+std::int32_t monthLength(std::int32_t year, std::int32_t month);
+
+}  // namespace ostrel

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <limits>
+#include <new>
+
+namespace ostrel {
+
+/// The bytes the output collections may take. The program leaves it unlimited; tests set a
+/// small one to run out of memory on purpose.
+class MemoryBudget {
+ public:
+  explicit MemoryBudget(std::size_t limit = std::numeric_limits<std::size_t>::max())
+      : limit_(limit) {}
+
+  /// Books `bytes` if they fit; false once they would pass the limit.
+  bool take(std::size_t bytes) {
+    if (bytes > limit_ - used_)
+      return false;
+    used_ += bytes;
+    return true;
+  }
+  void give(std::size_t bytes) { used_ -= bytes < used_ ? bytes : used_; }
+
+ private:
+  std::size_t limit_;
+  std::size_t used_ = 0;
+};
+
+/// Makes room for `extra` more elements in `container` (a vector or string), doubling its
+/// capacity when it is full. False when the budget or the system has no memory for it; the
+/// container is then unchanged. Allocation failure ends here as a result, not an exception.
+template <typename Container>
+bool makeRoom(Container& container, std::size_t extra, MemoryBudget& budget) {
+  std::size_t needed = container.size() + extra;
+  std::size_t capacity = container.capacity();
+  if (needed <= capacity)
+    return true;
+  std::size_t grown = capacity * 2 > needed ? capacity * 2 : needed;
+  if (grown < 16)
+    grown = 16;
+  std::size_t addedBytes = (grown - capacity) * sizeof(typename Container::value_type);
+  if (!budget.take(addedBytes))
+    return false;
+  try {
+    container.reserve(grown);
+  } catch (const std::bad_alloc&) {
+    budget.give(addedBytes);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace ostrel

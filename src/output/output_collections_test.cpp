@@ -1,0 +1,87 @@
+#include "output/output_collections.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace ostrel {
+namespace {
+
+std::vector<std::string> namesInOrder(const OutputFileSet& files) {
+  std::vector<std::string> names;
+  for (std::uint32_t id : files.idsInNameOrder())
+    names.emplace_back(files.name(id));
+  return names;
+}
+
+TEST(OutputCollections, NamesAreKeptOnceInUnsignedByteOrder) {
+  OutputCollections output;
+  for (const char* name : {"b.txt", "B.txt", "a.txt.old", "a.txt", "b.txt", "\xE0.txt", "a.txt"}) {
+    ASSERT_TRUE(addOutputLine(ShortText("line"), ShortText(name), output));
+  }
+  EXPECT_EQ(namesInOrder(output.files),
+            (std::vector<std::string>{"B.txt", "a.txt", "a.txt.old", "b.txt", "\xE0.txt"}));
+  EXPECT_EQ(output.lines.size(), 7u);
+}
+
+TEST(OutputCollections, LinesKeepTheirOrderTextAndFile) {
+  OutputCollections output;
+  addOutputLine(ShortText("first"), ShortText("x.txt"), output);
+  addOutputLine(ShortText("second"), ShortText("y.txt"), output);
+  addOutputLine(ShortText("first"), ShortText("x.txt"), output);
+  ASSERT_EQ(output.lines.size(), 3u);
+  EXPECT_EQ(output.lines.text(1), "second");
+  EXPECT_EQ(output.files.name(output.lines.fileId(1)), "y.txt");
+  EXPECT_EQ(output.lines.fileId(0), output.lines.fileId(2));
+}
+
+TEST(OutputCollections, EmptyTextRegistersTheNameOnly) {
+  OutputCollections output;
+  EXPECT_TRUE(addOutputLine(ShortText(""), ShortText("empty.txt"), output));
+  EXPECT_EQ(output.lines.size(), 0u);
+  EXPECT_EQ(namesInOrder(output.files), std::vector<std::string>{"empty.txt"});
+}
+
+TEST(OutputCollections, EmptyNameKeepsNothingButIsRemembered) {
+  OutputCollections output;
+  EXPECT_TRUE(addOutputLine(ShortText("text"), ShortText(""), output));
+  EXPECT_EQ(output.lines.size(), 0u);
+  EXPECT_EQ(output.files.size(), 0u);
+  EXPECT_TRUE(output.emptyNameGiven);
+}
+
+TEST(OutputCollections, ManyLinesAndNamesStayExact) {
+  OutputCollections output;
+  const std::string longText(255, 'L');
+  for (int line = 0; line < 30000; ++line) {
+    std::string text = std::to_string(line) + (line % 7 == 0 ? longText : "");
+    addOutputLine(ShortText(text), ShortText("f" + std::to_string(line % 4000)), output);
+  }
+  ASSERT_EQ(output.lines.size(), 30000u);
+  EXPECT_EQ(output.files.size(), 4000u);
+  for (int line = 0; line < 30000; line += 997) {
+    std::string expected = (std::to_string(line) + (line % 7 == 0 ? longText : "")).substr(0, 255);
+    EXPECT_EQ(output.lines.text(static_cast<std::size_t>(line)), expected);
+    EXPECT_EQ(output.files.name(output.lines.fileId(static_cast<std::size_t>(line))),
+              "f" + std::to_string(line % 4000));
+  }
+}
+
+TEST(OutputCollections, RunningOutOfMemoryIsReportedAndSticks) {
+  OutputCollections output(std::size_t{2} << 20);
+  bool kept = true;
+  int added = 0;
+  while (kept && added < 1000000) {
+    kept = addOutputLine(ShortText("some text"), ShortText("n" + std::to_string(added)), output);
+    if (kept)
+      ++added;
+  }
+  EXPECT_FALSE(kept);
+  EXPECT_TRUE(output.outOfMemory);
+  EXPECT_GT(added, 0);
+  EXPECT_FALSE(addOutputLine(ShortText("more"), ShortText("n0"), output));
+}
+
+}  // namespace
+}  // namespace ostrel

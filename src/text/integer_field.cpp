@@ -1,0 +1,76 @@
+#include "text/integer_field.h"
+
+#include <string_view>
+
+namespace ostrel {
+namespace {
+
+int digitValue(char byte) {
+  if (byte >= '0' && byte <= '9')
+    return byte - '0';
+  if (byte >= 'A' && byte <= 'F')
+    return byte - 'A' + 10;
+  if (byte >= 'a' && byte <= 'f')
+    return byte - 'a' + 10;
+  return 99;
+}
+
+// Strips a base prefix from the front of `digits` and returns the base it names.
+std::uint32_t takeBasePrefix(std::string_view& digits) {
+  if (digits.starts_with("0x") || digits.starts_with("0X")) {
+    digits.remove_prefix(2);
+    return 16;
+  }
+  if (digits.empty())
+    return 10;
+  switch (digits.front()) {
+    case '$':
+    case 'x':
+    case 'X':
+      digits.remove_prefix(1);
+      return 16;
+    case '%':
+      digits.remove_prefix(1);
+      return 2;
+    case '&':
+      digits.remove_prefix(1);
+      return 8;
+    default:
+      return 10;
+  }
+}
+
+}  // namespace
+
+std::optional<std::int32_t> parseIntegerField(const ShortText& text) {
+  std::string_view rest = text.view();
+  rest = rest.substr(0, rest.find('\0'));
+  while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t'))
+    rest.remove_prefix(1);
+  bool negative = false;
+  if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) {
+    negative = rest.front() == '-';
+    rest.remove_prefix(1);
+  }
+  std::uint32_t base = takeBasePrefix(rest);
+  if (rest.empty())
+    return std::nullopt;
+  std::uint64_t limit = 4294967295u;
+  if (base == 10)
+    limit = negative ? 2147483648u : 2147483647u;
+  std::uint64_t value = 0;
+  for (char byte : rest) {
+    std::uint32_t digit = static_cast<std::uint32_t>(digitValue(byte));
+    if (digit >= base)
+      return std::nullopt;
+    value = value * base + digit;
+    if (value > limit)
+      return std::nullopt;
+  }
+  std::uint32_t pattern = static_cast<std::uint32_t>(value);
+  if (negative)
+    pattern = 0u - pattern;
+  return static_cast<std::int32_t>(pattern);
+}
+
+}  // namespace ostrel

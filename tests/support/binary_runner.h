@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ostrel::testing {
+
+struct BinaryResult {
+  std::string standardOutput;
+  int exitStatus;
+};
+
+/// Runs the shipped ostrel binary in the current directory with `arguments` and returns the
+/// exact bytes it wrote to standard output and its exit status.
+BinaryResult runShippedBinary(const std::vector<std::string>& arguments = {});
+
+}  // namespace ostrel::testing
