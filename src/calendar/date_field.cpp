@@ -1,0 +1,1 @@
+#include "calendar/date_field.h"

@@ -1,0 +1,1 @@
+#include "calendar/day_number.h"

@@ -1,0 +1,1 @@
+#include "templates/macro_expansion.h"

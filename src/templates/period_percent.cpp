@@ -1,0 +1,1 @@
+#include "templates/period_percent.h"

@@ -1,0 +1,1 @@
+#include "templates/plural_words.h"

@@ -1,0 +1,1 @@
+#include "templates/progress_bar.h"

@@ -1,0 +1,1 @@
+#include "text/fixed2_text.h"
