@@ -1,0 +1,3 @@
+#include "calendar/date_field.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "calendar/day_number.h"
+
+#include <gtest/gtest.h>

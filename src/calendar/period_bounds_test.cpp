@@ -1,0 +1,3 @@
+#include "calendar/period_bounds.h"
+
+#include <gtest/gtest.h>

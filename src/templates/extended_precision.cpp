@@ -1,0 +1,1 @@
+#include "templates/extended_precision.h"

@@ -1,0 +1,3 @@
+#include "templates/macro_expansion.h"
+
+#include <gtest/gtest.h>

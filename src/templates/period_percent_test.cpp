@@ -1,0 +1,3 @@
+#include "templates/period_percent.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "templates/plural_words.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "templates/progress_bar.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "text/fixed2_text.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "text/integer_field.h"
+
+#include <gtest/gtest.h>

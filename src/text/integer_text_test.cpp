@@ -1,0 +1,3 @@
+#include "text/integer_text.h"
+
+#include <gtest/gtest.h>
