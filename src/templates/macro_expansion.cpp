@@ -1,1 +1,98 @@
 #include "templates/macro_expansion.h"
+
+#include <cstring>
+#include <string_view>
+
+namespace ostrel {
+namespace {
+
+constexpr std::size_t kNotFound = std::string_view::npos;
+
+unsigned char foldCase(unsigned char byte) {
+  return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - 32) : byte;
+}
+
+bool isCapitalLetter(unsigned char byte) {
+  return byte >= 'A' && byte <= 'Z';
+}
+
+// The first index from `from` to `last` whose byte folds to `first`, or kNotFound. Every real
+// macro name starts with "%", so memchr does the work; only a name starting with a letter has
+// to look at both cases.
+std::size_t findFirstByte(std::string_view text, std::size_t from, std::size_t last,
+                          unsigned char first) {
+  if (!isCapitalLetter(first)) {
+    const void* found = std::memchr(text.data() + from, first, last - from + 1);
+    if (found == nullptr)
+      return kNotFound;
+    return static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+  }
+  for (std::size_t index = from; index <= last; ++index) {
+    if (foldCase(static_cast<unsigned char>(text[index])) == first)
+      return index;
+  }
+  return kNotFound;
+}
+
+bool restMatches(std::string_view text, std::size_t start, std::string_view name) {
+  for (std::size_t offset = 1; offset < name.size(); ++offset) {
+    if (foldCase(static_cast<unsigned char>(text[start + offset])) !=
+        foldCase(static_cast<unsigned char>(name[offset])))
+      return false;
+  }
+  return true;
+}
+
+// The index of the leftmost occurrence of `name` in `text` that starts at `from` or later,
+// comparing ASCII letters regardless of case, or kNotFound. `name` is not empty.
+std::size_t findFolded(std::string_view text, std::size_t from, std::string_view name) {
+  if (name.size() > text.size())
+    return kNotFound;
+  const std::size_t last = text.size() - name.size();
+  const unsigned char first = foldCase(static_cast<unsigned char>(name[0]));
+  while (from <= last) {
+    from = findFirstByte(text, from, last, first);
+    if (from == kNotFound)
+      return kNotFound;
+    if (restMatches(text, from, name))
+      return from;
+    ++from;
+  }
+  return kNotFound;
+}
+
+// Occurrences are found in the template as it came in and the result is assembled beside it,
+// so an inserted value is never searched again. Once the result is full, nothing after it can
+// show, and the search stops.
+void expandMacroBytes(ShortText& pattern, std::string_view name, std::string_view value) {
+  if (name.empty())
+    return;
+  const std::string_view original = pattern.view();
+  std::size_t occurrence = findFolded(original, 0, name);
+  if (occurrence == kNotFound)
+    return;
+  ShortText result;
+  std::size_t copied = 0;
+  while (occurrence != kNotFound) {
+    result.append(original.substr(copied, occurrence - copied));
+    result.append(value);
+    copied = occurrence + name.size();
+    if (result.length() == ShortText::kCapacity)
+      break;
+    occurrence = findFolded(original, copied, name);
+  }
+  result.append(original.substr(copied));
+  pattern = result;
+}
+
+}  // namespace
+
+void expandMacro(ShortText& pattern, const ShortText& name, const ShortText& value) {
+  expandMacroBytes(pattern, name.view(), value.view());
+}
+
+void expandQuoteMacro(ShortText& pattern) {
+  expandMacroBytes(pattern, "%QUOTE", "\"");
+}
+
+}  // namespace ostrel

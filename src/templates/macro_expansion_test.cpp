@@ -1,3 +1,211 @@
 #include "templates/macro_expansion.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ostrel {
+namespace {
+
+std::string str(const ShortText& value) {
+  return std::string(value.view());
+}
+
+// The expansion done literally as its definition reads, with the text operations: upper-case
+// the name and a search copy, then replace one occurrence at a time, cutting the searched part
+// off the front of the search copy and working out where the next occurrence lies in the
+// template.
+void expandStepByStep(ShortText& pattern, const ShortText& name, const ShortText& value) {
+  const ShortText upperName = upperCaseAscii(name);
+  ShortText search = upperCaseAscii(pattern);
+  const int nameLength = upperName.length();
+  const int valueLength = value.length();
+  int position = findText(upperName, search);
+  if (position == 0)
+    return;
+  int found = position;
+  for (;;) {
+    deleteSlice(pattern, position, nameLength);
+    insertText(value, pattern, position);
+    deleteSlice(search, 1, found + nameLength - 1);
+    found = findText(upperName, search);
+    if (found == 0)
+      return;
+    position = position + valueLength + found - 1;
+  }
+}
+
+struct ExpansionCase {
+  std::string pattern;
+  std::string name;
+  std::string value;
+  std::string result;
+};
+
+// Both ways of expanding, so that the reference used below is itself checked on these cases.
+void expectExpansion(const ExpansionCase& c) {
+  ShortText fast(c.pattern);
+  expandMacro(fast, ShortText(c.name), ShortText(c.value));
+  EXPECT_EQ(str(fast), c.result);
+  ShortText reference(c.pattern);
+  expandStepByStep(reference, ShortText(c.name), ShortText(c.value));
+  EXPECT_EQ(str(reference), c.result) << "step by step";
+}
+
+TEST(ExpandMacro, ReplacesEveryOccurrence) {
+  const ExpansionCase cases[] = {
+      {"Left: %DREMAIN", "%DREMAIN", "12", "Left: 12"},
+      {"%dpast and %DPast", "%DPAST", "-12", "-12 and -12"},
+      {"%D%DPAST", "%DPAST", "5", "%D5"},
+      {"%DPASTDPAST", "%DPAST", "5", "5DPAST"},
+      {"%DPAST%DPAST%DPAST", "%DPAST", "", ""},
+      {"xx%HPASTyy", "%HPAST", "0123456789", "xx0123456789yy"},
+      // The name matches regardless of its own case too.
+      {"a %DPast b", "%dpast", "1", "a 1 b"},
+      // No overlap: the search resumes after the occurrence just replaced.
+      {"aaa", "AA", "X", "Xa"},
+      {"aaaa", "AA", "X", "XX"},
+      {"aAaAa", "aa", "-", "--a"},
+      // An inserted value is never searched again, nor across its edges.
+      {"%QUOTE", "%QUOTE", "%QUOTE%QUOTE", "%QUOTE%QUOTE"},
+      {"%QUO%QUOTETE", "%QUOTE", "", "%QUOTE"},
+      {"%QQ", "%Q", "%", "%Q"},
+      {"a%QUOTEb", "%QUOTE", "", "ab"},
+      {"no macro here", "%DPAST", "1", "no macro here"},
+      {"", "%DPAST", "1", ""},
+      {"%DPAST", "", "1", "%DPAST"},
+      {"", "", "", ""},
+      {"%DPAS", "%DPAST", "1", "%DPAS"},
+      // Only a to z fold: bytes 32 apart that are no ASCII letters, code page 866 letters among
+      // them, match only themselves.
+      {"%@ %`", "%`", "1", "%@ 1"},
+      {"%[ %{", "%[", "1", "1 %{"},
+      {"%\xA4 %\x84", "%\x84", "1", "%\xA4 1"},
+      {"%\xC1 %\xE1", "%\xE1", "1", "%\xC1 1"},
+      {std::string("a\0%Q\0b", 6), std::string("%q\0", 3), std::string("\0", 1),
+       std::string("a\0\0b", 4)},
+  };
+  for (const ExpansionCase& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "'" << c.pattern << "' name '" << c.name << "' value '" << c.value << "'");
+    expectExpansion(c);
+  }
+}
+
+TEST(ExpandMacro, KeepsTheFirst255Bytes) {
+  const std::string x240(240, 'x');
+  const std::string x243(243, 'x');
+  const std::string x249(249, 'x');
+  const std::string x250(250, 'x');
+  const std::string x255(255, 'x');
+  const ExpansionCase cases[] = {
+      {x249 + "%HPAST", "%HPAST", "12345678", x249 + "123456"},
+      {x240 + "%HPAST" + "yyy" + "%HPAST", "%HPAST", "12345678", x240 + "12345678yyy1234"},
+      // An occurrence whose replacement would begin beyond byte 255 leaves nothing.
+      {"%H" + x243 + "%H%H%H", "%H", "12345", "12345" + x243 + "12345" + "12"},
+      {"%Q" + x250 + "zzz", "%Q", "1234", "1234" + x250 + "z"},
+      {"%Q" + x250 + "zzz", "%Q", x255, x255},
+      {"%Q" + x250 + "zzz", "%Q", "", x250 + "zzz"},
+      {x255, "x", "", ""},
+      {x255, "x", "yy", std::string(255, 'y')},
+      {x250 + "%Q%Q%", "%Q", "", x250 + "%"},
+  };
+  for (const ExpansionCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.pattern.size() << " bytes, name '" << c.name << "' value '"
+                                    << c.value << "'");
+    expectExpansion(c);
+  }
+}
+
+TEST(ExpandMacro, BytesCutByOneExpansionStayLost) {
+  const std::string x243(243, 'x');
+  ShortText text("%QUOTE" + x243 + "%HPAST");
+  ASSERT_EQ(text.length(), 255);
+  expandMacro(text, ShortText("%HPAST"), ShortText("12345678"));
+  EXPECT_EQ(str(text), "%QUOTE" + x243 + "123456");
+  expandQuoteMacro(text);
+  EXPECT_EQ(str(text), "\"" + x243 + "123456");
+}
+
+TEST(ExpandQuoteMacro, PutsInTheDoubleQuote) {
+  const struct {
+    const char* pattern;
+    const char* result;
+  } cases[] = {
+      {"He said %quote%dpast%Quote", "He said \"%dpast\""},
+      {"%QUOTE%QUOTE", "\"\""},
+      {"%QUOT", "%QUOT"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    ShortText text(c.pattern);
+    expandQuoteMacro(text);
+    EXPECT_EQ(str(text), c.result) << c.pattern;
+  }
+}
+
+// A fixed sequence (splitmix64), the same with every standard library, and cheap enough that
+// the step-by-step reference dominates the run time.
+class Random {
+ public:
+  // Multiplies instead of dividing; the slight bias does not matter here.
+  std::uint32_t below(std::uint32_t bound) {
+    return static_cast<std::uint32_t>(((next() >> 32) * bound) >> 32);
+  }
+
+  // `length` bytes made of pieces drawn from `pieces`, the last one cut where the length ends.
+  ShortText text(const std::vector<std::string>& pieces, std::uint32_t length) {
+    ShortText result;
+    while (static_cast<std::uint32_t>(result.length()) < length)
+      result.append(pieces[below(static_cast<std::uint32_t>(pieces.size()))]);
+    result.truncate(static_cast<int>(length));
+    return result;
+  }
+
+ private:
+  std::uint64_t next() {
+    state_ += 0x9E3779B97F4A7C15u;
+    std::uint64_t mixed = state_;
+    mixed = (mixed ^ (mixed >> 30)) * 0xBF58476D1CE4E5B9u;
+    mixed = (mixed ^ (mixed >> 27)) * 0x94D049BB133111EBu;
+    return mixed ^ (mixed >> 31);
+  }
+
+  std::uint64_t state_ = 20240315;
+};
+
+TEST(ExpandMacro, AgreesWithTheStepByStepExpansion) {
+  // Few distinct pieces, so that names occur, overlap and reappear in values: letters of both
+  // cases, bytes that are not letters, and parts of a real macro name.
+  const std::vector<std::string> alphabets[] = {
+      {"%", "a", "A", "Q"},
+      {"a", "A"},
+      {"%", "Q", "q", "\xE1", "\xC1", std::string(1, '\0')},
+      {"%QUOTE", "%quote", "%QUO", "TE", "%", "x"},
+  };
+  Random random;
+  int reachedTheLimit = 0;
+  for (int round = 0; round < 200000; ++round) {
+    const std::vector<std::string>& alphabet = alphabets[random.below(4)];
+    const std::uint32_t patternLength =
+        random.below(2) == 0 ? 230 + random.below(26) : random.below(256);
+    const std::uint32_t nameLength = random.below(8) == 0 ? random.below(12) : 1 + random.below(6);
+    const std::uint32_t valueLength = random.below(8) == 0 ? random.below(256) : random.below(10);
+    const ShortText name = random.text(alphabet, nameLength);
+    const ShortText value = random.text(alphabet, valueLength);
+    ShortText fast = random.text(alphabet, patternLength);
+    ShortText reference = fast;
+    expandMacro(fast, name, value);
+    expandStepByStep(reference, name, value);
+    ASSERT_EQ(str(fast), str(reference))
+        << "round " << round << ": name '" << str(name) << "' value '" << str(value) << "'";
+    reachedTheLimit += fast.length() == ShortText::kCapacity && value.length() > name.length();
+  }
+  // The cut at 255 bytes is where the two ways could part; make sure it was reached often.
+  EXPECT_GT(reachedTheLimit, 5000);
+}
+
+}  // namespace
+}  // namespace ostrel
