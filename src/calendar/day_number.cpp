@@ -1,1 +1,75 @@
 #include "calendar/day_number.h"
+
+namespace ostrel {
+namespace {
+
+// The division rounding toward minus infinity; the divisor is positive.
+std::int64_t floorDivide(std::int64_t dividend, std::int64_t divisor) {
+  std::int64_t quotient = dividend / divisor;
+  if (dividend % divisor < 0)
+    --quotient;
+  return quotient;
+}
+
+// The days from the shifted year 0 to the start of the shifted year `year`.
+std::uint32_t daysBeforeShiftedYear(std::int32_t year) {
+  if (year >= 0) {
+    std::int32_t century = year / 100;
+    std::int32_t yearOfCentury = year - 100 * century;
+    // The product is taken unsigned, which keeps the count exact up to the shifted year
+    // 2939899; beyond that it wraps before the division, and that wrapped value stands.
+    std::uint32_t centuryDays = 146097u * static_cast<std::uint32_t>(century) / 4u;
+    return centuryDays + static_cast<std::uint32_t>(1461 * yearOfCentury / 4);
+  }
+  // Below the shifted year 0 the same count runs on with floor division, so that the
+  // difference of two day numbers stays a whole count of days across the year 0.
+  std::int64_t century = floorDivide(year, 100);
+  std::int64_t yearOfCentury = year - 100 * century;
+  std::int64_t days = floorDivide(146097 * century, 4) + 1461 * yearOfCentury / 4;
+  return static_cast<std::uint32_t>(days);
+}
+
+}  // namespace
+
+DayNumber dayNumber(std::int32_t year, std::int32_t month, std::int32_t day) {
+  // The year begins in March, so that the leap day is the last day of its year. Every sum
+  // wraps through uint32_t: year - 1 of the lowest year and 153 times a huge month do.
+  std::uint32_t shiftedYear = static_cast<std::uint32_t>(year);
+  std::uint32_t shiftedMonth = static_cast<std::uint32_t>(month) - 3u;
+  if (month <= 2) {
+    shiftedYear -= 1u;
+    shiftedMonth = static_cast<std::uint32_t>(month) + 9u;
+  }
+  // Truncating toward zero; the dividend is below 0 only for months below -9 or huge ones.
+  std::int32_t monthDays = static_cast<std::int32_t>(153u * shiftedMonth + 2u) / 5;
+  std::uint32_t sum = daysBeforeShiftedYear(static_cast<std::int32_t>(shiftedYear)) +
+                      static_cast<std::uint32_t>(monthDays) + static_cast<std::uint32_t>(day) +
+                      1721119u;
+  return static_cast<DayNumber>(sum);
+}
+
+bool isLeapYear(std::int32_t year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+std::int32_t monthLength(std::int32_t year, std::int32_t month) {
+  // The months of the year itself, the common case, need no carry.
+  if (month >= 1 && month <= 12) {
+    std::int32_t length = MonthLengths[static_cast<std::size_t>(month - 1)];
+    return month == 2 && isLeapYear(year) ? length + 1 : length;
+  }
+  // Whole years are carried in 64 bits, so no month or year overflows. At the edges the carried
+  // year may leave the 32-bit range (month 14 of the highest year); the leap day is decided on
+  // that exact year, not on a wrapped one, so every month keeps its true calendar length.
+  std::int64_t monthsFromJanuary = static_cast<std::int64_t>(month) - 1;
+  std::int64_t carriedYears = floorDivide(monthsFromJanuary, 12);
+  std::int64_t monthIndex = monthsFromJanuary - 12 * carriedYears;
+  std::int64_t carriedYear = year + carriedYears;
+  bool leap = (carriedYear % 4 == 0 && carriedYear % 100 != 0) || carriedYear % 400 == 0;
+  std::int32_t length = MonthLengths[static_cast<std::size_t>(monthIndex)];
+  if (monthIndex == 1 && leap)
+    ++length;
+  return length;
+}
+
+}  // namespace ostrel
