@@ -8,6 +8,13 @@
 namespace ostrel {
 namespace {
 
+// A numbered name; appended rather than joined with +, which GCC 12 at -O3 warns about wrongly.
+std::string numbered(const char* prefix, int number) {
+  std::string name(prefix);
+  name.append(std::to_string(number));
+  return name;
+}
+
 std::vector<std::string> namesInOrder(const OutputFileSet& files) {
   std::vector<std::string> names;
   for (std::uint32_t id : files.idsInNameOrder())
@@ -56,7 +63,7 @@ TEST(OutputCollections, ManyLinesAndNamesStayExact) {
   const std::string longText(255, 'L');
   for (int line = 0; line < 30000; ++line) {
     std::string text = std::to_string(line) + (line % 7 == 0 ? longText : "");
-    addOutputLine(ShortText(text), ShortText("f" + std::to_string(line % 4000)), output);
+    addOutputLine(ShortText(text), ShortText(numbered("f", line % 4000)), output);
   }
   ASSERT_EQ(output.lines.size(), 30000u);
   EXPECT_EQ(output.files.size(), 4000u);
@@ -64,7 +71,7 @@ TEST(OutputCollections, ManyLinesAndNamesStayExact) {
     std::string expected = (std::to_string(line) + (line % 7 == 0 ? longText : "")).substr(0, 255);
     EXPECT_EQ(output.lines.text(static_cast<std::size_t>(line)), expected);
     EXPECT_EQ(output.files.name(output.lines.fileId(static_cast<std::size_t>(line))),
-              "f" + std::to_string(line % 4000));
+              numbered("f", line % 4000));
   }
 }
 
@@ -73,7 +80,7 @@ TEST(OutputCollections, RunningOutOfMemoryIsReportedAndSticks) {
   bool kept = true;
   int added = 0;
   while (kept && added < 1000000) {
-    kept = addOutputLine(ShortText("some text"), ShortText("n" + std::to_string(added)), output);
+    kept = addOutputLine(ShortText("some text"), ShortText(numbered("n", added)), output);
     if (kept)
       ++added;
   }
