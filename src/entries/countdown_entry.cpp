@@ -1,10 +1,90 @@
 #include "entries/countdown_entry.h"
 
-namespace ostrel {
+#include <optional>
 
-// Countdown lines are not understood yet; every one is refused.
-bool parseCountdownLine(const ShortText&, const ClockReading&, OutputCollections&) {
-  return false;
+#include "calendar/date_field.h"
+#include "calendar/day_number.h"
+#include "entries/line_cutter.h"
+#include "entries/macro_names.h"
+#include "templates/macro_expansion.h"
+#include "templates/plural_words.h"
+#include "text/integer_text.h"
+#include "text/wrapping_integer.h"
+
+namespace ostrel {
+namespace {
+
+struct CountdownEntry {
+  ShortText pattern;
+  DateFields date;
+  ShortText fileName;
+};
+
+// "template" ignored text,D/M/Y,file name
+std::optional<CountdownEntry> cutCountdownLine(const ShortText& line) {
+  LineCutter cutter(line);
+  std::optional<ShortText> pattern = cutter.takeUntil('"');
+  if (!pattern || !cutter.skipPast(','))
+    return std::nullopt;
+  std::optional<ShortText> dateText = cutter.takeUntil(',');
+  if (!dateText)
+    return std::nullopt;
+  std::optional<DateFields> date = parseDateField(*dateText);
+  if (!date)
+    return std::nullopt;
+  return CountdownEntry{*pattern, *date, trimSpaces(cutter.rest())};
+}
+
+bool holdsAny(const ShortText& upperPattern, const ShortText& a, const ShortText& b,
+              const ShortText& c) {
+  return findText(a, upperPattern) != 0 || findText(b, upperPattern) != 0 ||
+         findText(c, upperPattern) != 0;
+}
+
+// A date in the past has nothing remaining and one in the future nothing past.
+bool directionFits(const ShortText& pattern, std::int32_t days) {
+  if (days == 0)
+    return true;
+  ShortText upper = upperCaseAscii(pattern);
+  if (days > 0) {
+    return !holdsAny(upper, macros::daysRemaining, macros::monthsRemaining, macros::hoursRemaining);
+  }
+  return !holdsAny(upper, macros::daysPast, macros::monthsPast, macros::hoursPast);
+}
+
+// Fills the count, its negation and the unit word of one unit, in that order.
+void expandUnit(ShortText& pattern, std::int32_t count, const ShortText& pastName,
+                const ShortText& remainingName, const ShortText& wordName,
+                const PluralForms& words) {
+  ShortText remaining = formatInteger(wrappingNegate(count));
+  expandMacro(pattern, pastName, formatInteger(count));
+  expandMacro(pattern, remainingName, remaining);
+  expandMacro(pattern, wordName, choosePluralForm(remaining, words));
+}
+
+}  // namespace
+
+bool parseCountdownLine(const ShortText& line, const ClockReading& clock,
+                        OutputCollections& output) {
+  std::optional<CountdownEntry> entry = cutCountdownLine(line);
+  if (!entry)
+    return false;
+  std::int32_t days =
+      wrappingSubtract(dayNumber(clock.year, clock.month, clock.day),
+                       dayNumber(entry->date.year, entry->date.month, entry->date.day));
+  std::int32_t hours = wrappingAdd(wrappingMultiply(days, 24), clock.hour);
+  std::int32_t months = days / 31;
+  if (!directionFits(entry->pattern, days))
+    return false;
+  ShortText& pattern = entry->pattern;
+  expandUnit(pattern, days, macros::daysPast, macros::daysRemaining, macros::dayWord, dayWords);
+  expandUnit(pattern, hours, macros::hoursPast, macros::hoursRemaining, macros::hourWord,
+             hourWords);
+  expandUnit(pattern, months, macros::monthsPast, macros::monthsRemaining, macros::monthWord,
+             monthWords);
+  expandQuoteMacro(pattern);
+  addOutputLine(pattern, entry->fileName, output);
+  return true;
 }
 
 }  // namespace ostrel

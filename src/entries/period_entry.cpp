@@ -1,10 +1,156 @@
 #include "entries/period_entry.h"
 
-namespace ostrel {
+#include <optional>
 
-// Period lines are not understood yet; every one is refused.
-bool parsePeriodLine(const ShortText&, const ClockReading&, OutputCollections&) {
-  return false;
+#include "calendar/date_field.h"
+#include "calendar/day_number.h"
+#include "calendar/period_bounds.h"
+#include "entries/line_cutter.h"
+#include "entries/macro_names.h"
+#include "templates/macro_expansion.h"
+#include "templates/period_percent.h"
+#include "templates/plural_words.h"
+#include "templates/progress_bar.h"
+#include "text/fixed2_text.h"
+#include "text/integer_field.h"
+#include "text/integer_text.h"
+#include "text/wrapping_integer.h"
+
+namespace ostrel {
+namespace {
+
+struct PeriodEntry {
+  ShortText pattern;
+  unsigned char baseGlyph;
+  unsigned char markGlyph;
+  std::int32_t width;
+  DateFields start;
+  DateFields end;
+  ShortText fileName;
+};
+
+// The next comma-terminated field read as a date; nullopt when either is missing.
+std::optional<DateFields> takeDateField(LineCutter& cutter) {
+  std::optional<ShortText> field = cutter.takeUntil(',');
+  if (!field)
+    return std::nullopt;
+  return parseDateField(*field);
+}
+
+// "template" ignored "bm" ignored,width,D/M/Y,D/M/Y,file name
+std::optional<PeriodEntry> cutPeriodLine(const ShortText& line) {
+  LineCutter cutter(line);
+  PeriodEntry entry;
+  std::optional<ShortText> pattern = cutter.takeUntil('"');
+  if (!pattern || !cutter.skipPast('"'))
+    return std::nullopt;
+  entry.pattern = *pattern;
+  // The two glyphs may be any bytes; the byte after them (the closing quote) is not looked at.
+  entry.baseGlyph = cutter.rest().length() >= 1 ? cutter.rest().at(1) : 0;
+  entry.markGlyph = cutter.rest().length() >= 2 ? cutter.rest().at(2) : 0;
+  cutter.drop(3);
+  if (!cutter.skipPast(','))
+    return std::nullopt;
+  std::optional<ShortText> widthText = cutter.takeUntil(',');
+  if (!widthText)
+    return std::nullopt;
+  std::optional<std::int32_t> width = parseIntegerField(trimSpaces(*widthText));
+  if (!width)
+    return std::nullopt;
+  entry.width = *width;
+  std::optional<DateFields> start = takeDateField(cutter);
+  if (!start)
+    return std::nullopt;
+  std::optional<DateFields> end = takeDateField(cutter);
+  if (!end)
+    return std::nullopt;
+  entry.start = *start;
+  entry.end = *end;
+  entry.fileName = trimSpaces(cutter.rest());
+  return entry;
+}
+
+// Where today lies in the period, in whole days.
+struct PeriodPlace {
+  std::int32_t totalDays;
+  std::int32_t daysPassed;
+  std::int32_t daysRemaining;
+};
+
+PeriodPlace placeToday(const PeriodEntry& entry, const ClockReading& clock) {
+  DayNumber start = dayNumber(entry.start.year, entry.start.month, entry.start.day);
+  DayNumber end = dayNumber(entry.end.year, entry.end.month, entry.end.day);
+  DayNumber today = dayNumber(clock.year, clock.month, clock.day);
+  std::int32_t totalDays = wrappingAdd(wrappingSubtract(end, start), 1);
+  std::int32_t daysPassed = wrappingSubtract(today, start);
+  return {totalDays, daysPassed, wrappingSubtract(totalDays, wrappingAdd(daysPassed, 1))};
+}
+
+bool holdsToday(const PeriodPlace& place) {
+  std::int32_t daysCounted = wrappingAdd(place.daysPassed, 1);
+  return place.totalDays > 0 && daysCounted > 0 && place.totalDays >= daysCounted;
+}
+
+// Fills a count macro and then its word macro, but only when the template held the count.
+void expandCount(ShortText& pattern, const ShortText& upperPattern, std::int32_t count,
+                 const ShortText& countName, const ShortText& wordName, const PluralForms& words) {
+  if (findText(countName, upperPattern) == 0)
+    return;
+  ShortText countText = formatInteger(count);
+  expandMacro(pattern, countName, countText);
+  expandMacro(pattern, wordName, choosePluralForm(countText, words));
+}
+
+void expandBars(ShortText& pattern, const ShortText& upperPattern, const PeriodEntry& entry,
+                std::int32_t fillCount) {
+  if (findText(macros::filledBar, upperPattern) != 0) {
+    expandMacro(pattern, macros::filledBar,
+                buildProgressBar(entry.baseGlyph, entry.markGlyph, entry.width, fillCount, true));
+  }
+  if (findText(macros::markedBar, upperPattern) != 0) {
+    expandMacro(pattern, macros::markedBar,
+                buildProgressBar(entry.baseGlyph, entry.markGlyph, entry.width, fillCount, false));
+  }
+}
+
+void fillPeriodTemplate(PeriodEntry& entry, const PeriodPlace& place, std::int32_t hour) {
+  ShortText& pattern = entry.pattern;
+  double percent = periodPercent(place.daysPassed, place.totalDays);
+  expandMacro(pattern, macros::percent, formatFixed2(percent));
+  // Which macros the template holds is decided once, on the template after the percent.
+  const ShortText upper = upperCaseAscii(pattern);
+  expandBars(pattern, upper, entry, barFillCount(entry.width, percent));
+  std::int32_t hoursPassed = wrappingAdd(wrappingMultiply(place.daysPassed, 24), hour);
+  std::int32_t hoursRemaining =
+      place.daysRemaining == 0 ? 0
+                               : wrappingSubtract(wrappingMultiply(place.daysRemaining, 24), hour);
+  expandCount(pattern, upper, hoursPassed, macros::hoursPast, macros::hoursPastWord, hourWords);
+  expandCount(pattern, upper, hoursRemaining, macros::hoursRemaining, macros::hoursRemainingWord,
+              hourWords);
+  expandCount(pattern, upper, place.daysPassed, macros::daysPast, macros::daysPastWord, dayWords);
+  expandCount(pattern, upper, place.daysRemaining, macros::daysRemaining, macros::daysRemainingWord,
+              dayWords);
+  expandCount(pattern, upper, place.daysPassed / 31, macros::monthsPast, macros::monthsPastWord,
+              monthWords);
+  expandCount(pattern, upper, place.daysRemaining / 31, macros::monthsRemaining,
+              macros::monthsRemainingWord, monthWords);
+  expandQuoteMacro(pattern);
+}
+
+}  // namespace
+
+bool parsePeriodLine(const ShortText& line, const ClockReading& clock, OutputCollections& output) {
+  std::optional<PeriodEntry> entry = cutPeriodLine(line);
+  if (!entry)
+    return false;
+  resolvePeriodBounds(entry->start, entry->end, clock.year, clock.month, clock.day);
+  PeriodPlace place = placeToday(*entry, clock);
+  // A period that does not hold today is accepted but names no file.
+  if (!holdsToday(place))
+    return true;
+  fillPeriodTemplate(*entry, place, clock.hour);
+  addOutputLine(entry->pattern, entry->fileName, output);
+  return true;
 }
 
 }  // namespace ostrel
