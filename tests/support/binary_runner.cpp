@@ -9,6 +9,12 @@
 #include <sys/wait.h>
 #endif
 
+// The command, each word quoted and followed by a space, that runs a binary of the target on
+// this machine; empty when the machine runs it itself.
+#ifndef OSTREL_BINARY_LAUNCHER
+#define OSTREL_BINARY_LAUNCHER ""
+#endif
+
 namespace ostrel::testing {
 
 BinaryResult runShippedBinary(const std::vector<std::string>& arguments) {
@@ -16,7 +22,8 @@ BinaryResult runShippedBinary(const std::vector<std::string>& arguments) {
   std::filesystem::path captured =
       std::filesystem::current_path().parent_path() /
       (std::filesystem::current_path().filename().string() + ".stdout");
-  std::string command = "\"" OSTREL_BINARY_PATH "\"";
+  std::string binary = std::filesystem::path(OSTREL_BINARY_PATH).make_preferred().string();
+  std::string command = OSTREL_BINARY_LAUNCHER "\"" + binary + "\"";
   for (const std::string& argument : arguments)
     command += " \"" + argument + "\"";
   command += " > \"" + captured.string() + "\"";
