@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+// ICU is there only where OSTREL_ICU_CHECKS is on: natively, not for the cross targets.
+#ifdef OSTREL_HAVE_ICU
 #include <unicode/locid.h>
 #include <unicode/plurrule.h>
 #include <unicode/ucnv.h>
 #include <unicode/unistr.h>
+#endif
 
 #include <cstdint>
 #include <initializer_list>
@@ -88,6 +91,7 @@ TEST(PluralWords, AreTheCodePage866Bytes) {
   EXPECT_EQ(monthWords.many, bytes({0xac, 0xa5, 0xe1, 0xef, 0xe6, 0xa5, 0xa2}));
 }
 
+#ifdef OSTREL_HAVE_ICU
 // The Russian words, given by their Unicode code points, converted by ICU's own code page 866
 // table: a check of the bytes that does not depend on anyone's hex table.
 std::string codePage866(const char16_t* word) {
@@ -113,6 +117,11 @@ TEST(PluralWords, SpellTheRussianWords) {
   EXPECT_EQ(monthWords.few, codePage866(u"\u043c\u0435\u0441\u044f\u0446\u0430"));
   EXPECT_EQ(monthWords.many, codePage866(u"\u043c\u0435\u0441\u044f\u0446\u0435\u0432"));
 }
+#else
+TEST(PluralWords, SpellTheRussianWords) {
+  GTEST_SKIP() << "needs ICU's code page 866 table; built without ICU";
+}
+#endif
 
 TEST(ChoosePluralForm, PicksFromTheWordTables) {
   const struct {
@@ -131,6 +140,7 @@ TEST(ChoosePluralForm, PicksFromTheWordTables) {
     EXPECT_EQ(str(choosePluralForm(ShortText(c.number), c.words)), c.word) << c.number;
 }
 
+#ifdef OSTREL_HAVE_ICU
 // ICU's Russian plural rules name the same form for every integer. ICU applies its rules to
 // the absolute value, so negative counts get the form of their magnitude, as here.
 TEST(ChoosePluralForm, AgreesWithTheRussianPluralRulesOfIcu) {
@@ -156,6 +166,11 @@ TEST(ChoosePluralForm, AgreesWithTheRussianPluralRulesOfIcu) {
   check(INT32_MIN);
   check(INT32_MAX);
 }
+#else
+TEST(ChoosePluralForm, AgreesWithTheRussianPluralRulesOfIcu) {
+  GTEST_SKIP() << "needs ICU's Russian plural rules; built without ICU";
+}
+#endif
 
 }  // namespace
 }  // namespace ostrel
