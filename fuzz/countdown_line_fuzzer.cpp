@@ -1,0 +1,81 @@
+// parseCountdownLine on any line and any clock reading. Input: the clock bytes (see
+// clockFromBytes), then the line.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "calendar/date_field.h"
+#include "calendar/day_number.h"
+#include "entries/countdown_entry.h"
+#include "fuzz_support.h"
+#include "line_fields.h"
+#include "reference_fill.h"
+
+namespace ostrel::fuzz {
+namespace {
+
+std::int32_t wrappedDifference(std::int32_t a, std::int32_t b) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+}
+
+// Whether the handler must accept the line, worked out from the line format and the
+// direction rule; `days` is set when the date field could be read.
+bool mustAccept(const std::optional<CountdownFields>& fields, const ClockReading& clock,
+                std::int32_t& days) {
+  if (!fields)
+    return false;
+  std::optional<DateFields> date = parseDateField(ShortText(fields->dateText));
+  if (!date)
+    return false;
+  days = wrappedDifference(dayNumber(clock.year, clock.month, clock.day),
+                           dayNumber(date->year, date->month, date->day));
+  const std::string_view pattern = fields->pattern;
+  if (days > 0)
+    return !holdsMacro(pattern, "%DREMAIN") && !holdsMacro(pattern, "%MREMAIN") &&
+           !holdsMacro(pattern, "%HREMAIN");
+  if (days < 0)
+    return !holdsMacro(pattern, "%DPAST") && !holdsMacro(pattern, "%MPAST") &&
+           !holdsMacro(pattern, "%HPAST");
+  return true;
+}
+
+}  // namespace
+}  // namespace ostrel::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace ostrel;
+  using namespace ostrel::fuzz;
+  if (size < kClockBytes || size > kClockBytes + ShortText::kCapacity)
+    return 0;
+  const ClockReading clock = clockFromBytes(data);
+  const std::string_view bytes(reinterpret_cast<const char*>(data + kClockBytes),
+                               size - kClockBytes);
+  const ShortText line(bytes);
+
+  OutputCollections output;
+  addEarlierEntries(output);
+  const std::optional<CountdownFields> fields = cutCountdownFields(bytes);
+  const bool nameKnown = fields && holdsFile(output.files, fields->fileName);
+  const CollectionsShape before = shapeOf(output);
+  std::int32_t days = 0;
+  const bool expected = mustAccept(fields, clock, days);
+
+  const bool accepted = parseCountdownLine(line, clock, output);
+  FUZZ_CHECK(accepted == expected);
+  checkCollections(output);
+  if (!accepted) {
+    FUZZ_CHECK(shapeOf(output) == before);
+    return 0;
+  }
+  std::optional<std::string_view> text =
+      checkOneRegistration(output, before, fields->fileName, nameKnown);
+  if (fields->fileName.empty())
+    return 0;
+  // An empty text registers the name and stores no line.
+  const ShortText expectedText = countdownText(fields->pattern, days, clock.hour);
+  FUZZ_CHECK(text.has_value() == !expectedText.empty());
+  if (text)
+    FUZZ_CHECK(*text == expectedText.view());
+  return 0;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "driver/entry_contract.h"
+#include "fuzz_check.h"
+#include "output/output_collections.h"
+
+namespace ostrel::fuzz {
+
+/// Bytes 0 to 7 give year, month, day and hour (16 bits each, little-endian); byte 8 chooses
+/// whether they stand as they are (even) or are folded into real dates and hours (odd), so
+/// that both the clock of a real run and any 16-bit values are tried.
+constexpr std::size_t kClockBytes = 9;
+ClockReading clockFromBytes(const std::uint8_t* data);
+
+/// The bytes of `text` without the spaces (byte 32 only) at both ends.
+std::string_view trimSpaceBytes(std::string_view text);
+
+/// The upper-cased ASCII letters of `text`, for macro tests: true when `name` occurs in it.
+bool holdsMacro(std::string_view text, std::string_view name);
+
+/// A percent text: [0-9]+\.[0-9][0-9]
+bool isPercentText(std::string_view text);
+
+/// What the checks compare before and after a handler call.
+struct CollectionsShape {
+  std::size_t lines;
+  std::size_t files;
+  bool emptyNameGiven;
+  bool outOfMemory;
+};
+CollectionsShape shapeOf(const OutputCollections& output);
+bool operator==(const CollectionsShape& a, const CollectionsShape& b);
+
+/// Collections that already hold a few names, so that a line for a name already
+/// there is tried as well as one for a new name.
+void addEarlierEntries(OutputCollections& output);
+
+/// True when the set holds `name`.
+bool holdsFile(const OutputFileSet& files, std::string_view name);
+
+/// Every stored line is 1 to 255 bytes and names a file of the set; every name is 1 to 255 bytes.
+void checkCollections(const OutputCollections& output);
+
+/// After an accepted entry with the given file name: exactly one addOutputLine call, seen as
+/// the name registered (or the empty-name flag raised) and at most one more line, stored for
+/// that name. `nameKnown` tells whether the set held the name before. Returns the added line.
+std::optional<std::string_view> checkOneRegistration(const OutputCollections& output,
+                                                     const CollectionsShape& before,
+                                                     std::string_view fileName, bool nameKnown);
+
+}  // namespace ostrel::fuzz

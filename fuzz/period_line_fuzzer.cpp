@@ -1,0 +1,101 @@
+// parsePeriodLine on any line and any clock reading. Input: the clock bytes (see
+// clockFromBytes), then the line.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "calendar/date_field.h"
+#include "calendar/day_number.h"
+#include "calendar/period_bounds.h"
+#include "entries/period_entry.h"
+#include "fuzz_support.h"
+#include "line_fields.h"
+#include "reference_fill.h"
+#include "text/integer_field.h"
+
+namespace ostrel::fuzz {
+namespace {
+
+std::uint32_t asUnsigned(std::int32_t value) {
+  return static_cast<std::uint32_t>(value);
+}
+
+// The parsed values of a line that the handler must accept.
+struct PeriodValues {
+  PeriodPlace place;
+  bool holdsToday;
+};
+
+std::optional<PeriodValues> readValues(const PeriodFields& fields, const ClockReading& clock) {
+  std::optional<std::int32_t> width = parseIntegerField(ShortText(fields.widthText));
+  std::optional<DateFields> start = parseDateField(ShortText(fields.startText));
+  std::optional<DateFields> end = parseDateField(ShortText(fields.endText));
+  if (!width || !start || !end)
+    return std::nullopt;
+  resolvePeriodBounds(*start, *end, clock.year, clock.month, clock.day);
+  const std::uint32_t first = asUnsigned(dayNumber(start->year, start->month, start->day));
+  const std::uint32_t last = asUnsigned(dayNumber(end->year, end->month, end->day));
+  const std::uint32_t today = asUnsigned(dayNumber(clock.year, clock.month, clock.day));
+  const auto totalDays = static_cast<std::int32_t>(last - first + 1);
+  const auto daysCounted = static_cast<std::int32_t>(today - first + 1);
+  PeriodPlace place{};
+  place.totalDays = totalDays;
+  place.daysPassed = static_cast<std::int32_t>(today - first);
+  place.hour = clock.hour;
+  place.width = *width;
+  place.baseGlyph = fields.baseGlyph;
+  place.markGlyph = fields.markGlyph;
+  return PeriodValues{place, totalDays > 0 && daysCounted > 0 && totalDays >= daysCounted};
+}
+
+// A template that is nothing but the percent shows its text alone.
+void checkLonePercent(std::string_view pattern, std::string_view text) {
+  if (pattern.size() != 9 || !holdsMacro(pattern, "%PERCENTS"))
+    return;
+  FUZZ_CHECK(isPercentText(text));
+  FUZZ_CHECK(text.size() <= 5 || text == "100.00");
+}
+
+}  // namespace
+}  // namespace ostrel::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace ostrel;
+  using namespace ostrel::fuzz;
+  if (size < kClockBytes || size > kClockBytes + ShortText::kCapacity)
+    return 0;
+  const ClockReading clock = clockFromBytes(data);
+  const std::string_view bytes(reinterpret_cast<const char*>(data + kClockBytes),
+                               size - kClockBytes);
+  const ShortText line(bytes);
+
+  OutputCollections output;
+  addEarlierEntries(output);
+  const std::optional<PeriodFields> fields = cutPeriodFields(bytes);
+  const std::optional<PeriodValues> values =
+      fields ? readValues(*fields, clock) : std::optional<PeriodValues>();
+  const bool nameKnown = fields && holdsFile(output.files, fields->fileName);
+  const CollectionsShape before = shapeOf(output);
+
+  const bool accepted = parsePeriodLine(line, clock, output);
+  FUZZ_CHECK(accepted == values.has_value());
+  checkCollections(output);
+  if (!accepted || !values->holdsToday) {
+    // Refused, or a period that does not hold today: not even the name is registered.
+    FUZZ_CHECK(shapeOf(output) == before);
+    return 0;
+  }
+  std::optional<std::string_view> text =
+      checkOneRegistration(output, before, fields->fileName, nameKnown);
+  if (fields->fileName.empty())
+    return 0;
+  // An empty text (an empty template, or bars of no positions) stores no line.
+  const ShortText expectedText = periodText(fields->pattern, values->place);
+  FUZZ_CHECK(text.has_value() == !expectedText.empty());
+  if (!text)
+    return 0;
+  FUZZ_CHECK(*text == expectedText.view());
+  checkLonePercent(fields->pattern, *text);
+  return 0;
+}
