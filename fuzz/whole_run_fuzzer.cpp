@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -178,26 +179,30 @@ void readControl(const ControlFile& control, EntryHandler handler, const char* r
 // cannot create one there. The only folders are the control files made folders.
 std::optional<std::string> createdPath(std::string_view name, const ControlFile (&controls)[2]) {
   FUZZ_CHECK(name.empty() || (name[0] != '/' && name.find("..") == std::string_view::npos));
-  if (name.find('\0') != std::string_view::npos || name.back() == '/')
+  if (name.find('\0') != std::string_view::npos)
     return std::nullopt;
-  std::vector<std::string> parts;
+  // The last part names the file: a trailing "/" or "." would name a folder.
+  const std::size_t lastSlash = name.rfind('/');
+  const std::string_view file =
+      lastSlash == std::string_view::npos ? name : name.substr(lastSlash + 1);
+  if (file.empty() || file == ".")
+    return std::nullopt;
+  std::vector<std::string> folders;
   std::size_t start = 0;
-  while (start <= name.size()) {
-    std::size_t slash = std::min(name.find('/', start), name.size());
-    std::string_view part = name.substr(start, slash - start);
+  while (lastSlash != std::string_view::npos && start <= lastSlash) {
+    const std::size_t slash = name.find('/', start);
+    const std::string_view part = name.substr(start, slash - start);
     if (!part.empty() && part != ".")
-      parts.emplace_back(part);
+      folders.emplace_back(part);
     start = slash + 1;
   }
-  auto isFolder = [&](const std::string& part) {
+  auto isFolder = [&](std::string_view part) {
     return (controls[0].folder && controls[0].present && part == controls[0].name) ||
            (controls[1].folder && controls[1].present && part == controls[1].name);
   };
-  if (parts.empty() || parts.size() > 2 || isFolder(parts.back()))
+  if (isFolder(file) || folders.size() > 1 || (folders.size() == 1 && !isFolder(folders[0])))
     return std::nullopt;
-  if (parts.size() == 2 && !isFolder(parts[0]))
-    return std::nullopt;
-  return parts.size() == 1 ? parts[0] : parts[0] + "/" + parts[1];
+  return folders.empty() ? std::string(file) : folders[0] + "/" + std::string(file);
 }
 
 ExpectedRun expectRun(const ControlFile (&controls)[2]) {
@@ -276,6 +281,33 @@ std::string joined(const std::vector<std::string>& messages, std::size_t count) 
   return text;
 }
 
+// Bytes as C escapes, for the report of a finding.
+std::string escaped(std::string_view bytes) {
+  std::string text;
+  for (unsigned char byte : bytes) {
+    if (byte >= 32 && byte < 127 && byte != '\\') {
+      text.push_back(static_cast<char>(byte));
+      continue;
+    }
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+    text += escape;
+  }
+  return text;
+}
+
+std::string describe(const Folder& folder) {
+  std::string text;
+  for (const auto& [path, content] : folder)
+    text += path + ": " + content + "\n";
+  return text;
+}
+
+void showDifference(const char* what, std::string_view actual, std::string_view expected) {
+  std::fprintf(stderr, "%s of the run:\n%s\nexpected:\n%s\n", what, escaped(actual).c_str(),
+               escaped(expected).c_str());
+}
+
 void checkRun(const ControlFile (&controls)[2], bool memoryLimited, const std::string& written,
               int status, const Folder& folder) {
   // 32 alone, or the sum of some of 2, 4, 8 and 16.
@@ -304,9 +336,14 @@ void checkRun(const ControlFile (&controls)[2], bool memoryLimited, const std::s
     return;
   }
   FUZZ_CHECK(status == expected.status);
-  FUZZ_CHECK(written == std::string(kBanner) +
-                            joined(expected.controlMessages, expected.controlMessages.size()) +
-                            joined(expected.writerMessages, expected.writerMessages.size()));
+  const std::string expectedOutput =
+      std::string(kBanner) + joined(expected.controlMessages, expected.controlMessages.size()) +
+      joined(expected.writerMessages, expected.writerMessages.size());
+  if (written != expectedOutput)
+    showDifference("standard output", written, expectedOutput);
+  FUZZ_CHECK(written == expectedOutput);
+  if (folder != expected.folder)
+    showDifference("folder", describe(folder), describe(expected.folder));
   FUZZ_CHECK(folder == expected.folder);
 }
 
