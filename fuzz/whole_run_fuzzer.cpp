@@ -4,7 +4,8 @@
 // Input: a flags byte, the bytes of "dates.ctl", the separator "\n====\n", the bytes of
 // "periods.ctl". Flags: bit 0 leaves "dates.ctl" out, bit 1 "periods.ctl"; bit 2 makes
 // "dates.ctl" a folder, bit 3 "periods.ctl"; bits 4 to 7, when not 0, limit the output
-// collections to 2^(10 + value) bytes, which runs out of memory below 1 MiB.
+// collections to 2^(5 + 2 x value) bytes: up to 2 KiB the names run out of memory, up to
+// 512 KiB the first stored line (lines are kept in blocks of 1 MiB), and from 2 MiB on nothing.
 #include <unistd.h>
 
 #include <cstddef>
@@ -374,7 +375,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   const int limitExponent = flags >> 4;
   const std::size_t memoryLimit = limitExponent == 0 ? std::numeric_limits<std::size_t>::max()
-                                                     : std::size_t{1} << (10 + limitExponent);
+                                                     : std::size_t{1} << (5 + 2 * limitExponent);
 
   static const ScratchFolder scratch;
   const fs::path& folder = scratch.path();
