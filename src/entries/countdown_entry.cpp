@@ -32,7 +32,7 @@ std::optional<CountdownEntry> cutCountdownLine(const ShortText& line) {
   std::optional<DateFields> date = parseDateField(*dateText);
   if (!date)
     return std::nullopt;
-  return CountdownEntry{*pattern, *date, trimSpaces(cutter.rest())};
+  return CountdownEntry{*pattern, *date, cutter.trimmedRest()};
 }
 
 bool holdsAny(const ShortText& upperPattern, const ShortText& a, const ShortText& b,

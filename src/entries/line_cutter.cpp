@@ -1,26 +1,40 @@
 #include "entries/line_cutter.h"
 
 namespace ostrel {
+namespace {
 
-LineCutter::LineCutter(const ShortText& line) : rest_(trimSpaces(line)) {
+std::string_view withoutSpaces(std::string_view bytes) {
+  std::size_t first = bytes.find_first_not_of(' ');
+  if (first == std::string_view::npos)
+    return {};
+  return bytes.substr(first, bytes.find_last_not_of(' ') - first + 1);
+}
+
+}  // namespace
+
+LineCutter::LineCutter(const ShortText& line) : rest_(withoutSpaces(line.view())) {
   drop(1);
 }
 
 std::optional<ShortText> LineCutter::takeUntil(unsigned char separator) {
-  int position = findByte(separator, rest_);
-  if (position == 0)
+  std::size_t position = rest_.find(static_cast<char>(separator));
+  if (position == std::string_view::npos)
     return std::nullopt;
-  ShortText field = copySlice(rest_, 1, position - 1);
-  drop(position);
+  ShortText field(rest_.substr(0, position));
+  rest_.remove_prefix(position + 1);
   return field;
 }
 
 bool LineCutter::skipPast(unsigned char separator) {
-  int position = findByte(separator, rest_);
-  if (position == 0)
+  std::size_t position = rest_.find(static_cast<char>(separator));
+  if (position == std::string_view::npos)
     return false;
-  drop(position);
+  rest_.remove_prefix(position + 1);
   return true;
+}
+
+ShortText LineCutter::trimmedRest() const {
+  return ShortText(withoutSpaces(rest_));
 }
 
 }  // namespace ostrel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 #include "text/short_text.h"
 
@@ -8,6 +9,8 @@ namespace ostrel {
 
 /// Cuts a control-file line into its fields from front to back. Both entry kinds begin alike:
 /// the spaces at both ends go, then the first byte, whatever it is (the opening double quote).
+/// The cutter only looks into `line`, which must outlive it: cutting moves a view, it copies
+/// nothing but the fields taken.
 class LineCutter {
  public:
   explicit LineCutter(const ShortText& line);
@@ -17,13 +20,15 @@ class LineCutter {
   std::optional<ShortText> takeUntil(unsigned char separator);
   /// Drops everything up to and including the next `separator`; false when there is none.
   bool skipPast(unsigned char separator);
-  /// Drops the first `count` bytes of what is left.
-  void drop(int count) { deleteSlice(rest_, 1, count); }
+  /// Drops the first `count` bytes of what is left, or all of it when fewer are left.
+  void drop(std::size_t count) { rest_.remove_prefix(count < rest_.size() ? count : rest_.size()); }
   /// What is left, the bytes not cut off yet.
-  const ShortText& rest() const { return rest_; }
+  std::string_view rest() const { return rest_; }
+  /// What is left without the spaces at both ends.
+  ShortText trimmedRest() const;
 
  private:
-  ShortText rest_;
+  std::string_view rest_;
 };
 
 }  // namespace ostrel

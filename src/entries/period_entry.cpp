@@ -1,6 +1,7 @@
 #include "entries/period_entry.h"
 
 #include <optional>
+#include <string_view>
 
 #include "calendar/date_field.h"
 #include "calendar/day_number.h"
@@ -46,8 +47,9 @@ std::optional<PeriodEntry> cutPeriodLine(const ShortText& line) {
     return std::nullopt;
   entry.pattern = *pattern;
   // The two glyphs may be any bytes; the byte after them (the closing quote) is not looked at.
-  entry.baseGlyph = cutter.rest().length() >= 1 ? cutter.rest().at(1) : 0;
-  entry.markGlyph = cutter.rest().length() >= 2 ? cutter.rest().at(2) : 0;
+  std::string_view glyphs = cutter.rest();
+  entry.baseGlyph = glyphs.size() >= 1 ? static_cast<unsigned char>(glyphs[0]) : 0;
+  entry.markGlyph = glyphs.size() >= 2 ? static_cast<unsigned char>(glyphs[1]) : 0;
   cutter.drop(3);
   if (!cutter.skipPast(','))
     return std::nullopt;
@@ -66,7 +68,7 @@ std::optional<PeriodEntry> cutPeriodLine(const ShortText& line) {
     return std::nullopt;
   entry.start = *start;
   entry.end = *end;
-  entry.fileName = trimSpaces(cutter.rest());
+  entry.fileName = cutter.trimmedRest();
   return entry;
 }
 
