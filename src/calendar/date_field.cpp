@@ -1,17 +1,19 @@
 #include "calendar/date_field.h"
 
+#include <string_view>
+
 #include "text/integer_field.h"
 
 namespace ostrel {
 namespace {
 
 // Reads the part in front of the first "/" and removes it together with the "/".
-std::optional<std::int32_t> takePartBeforeSlash(ShortText& rest) {
-  int slash = findByte('/', rest);
-  if (slash == 0)
+std::optional<std::int32_t> takePartBeforeSlash(std::string_view& rest) {
+  std::size_t slash = rest.find('/');
+  if (slash == std::string_view::npos)
     return std::nullopt;
-  std::optional<std::int32_t> value = parseIntegerField(copySlice(rest, 1, slash - 1));
-  deleteSlice(rest, 1, slash);
+  std::optional<std::int32_t> value = parseIntegerField(ShortText(rest.substr(0, slash)));
+  rest.remove_prefix(slash + 1);
   return value;
 }
 
@@ -20,14 +22,18 @@ std::optional<std::int32_t> takePartBeforeSlash(ShortText& rest) {
 std::optional<DateFields> parseDateField(const ShortText& text) {
   // Only the field's ends are trimmed: a blank in front of a part is the integer field's
   // business, and anything between a number and its "/" makes the part fail.
-  ShortText rest = trimSpaces(text);
+  std::string_view rest = text.view();
+  std::size_t first = rest.find_first_not_of(' ');
+  if (first == std::string_view::npos)
+    return std::nullopt;
+  rest = rest.substr(first, rest.find_last_not_of(' ') - first + 1);
   std::optional<std::int32_t> day = takePartBeforeSlash(rest);
   if (!day)
     return std::nullopt;
   std::optional<std::int32_t> month = takePartBeforeSlash(rest);
   if (!month)
     return std::nullopt;
-  std::optional<std::int32_t> year = parseIntegerField(rest);
+  std::optional<std::int32_t> year = parseIntegerField(ShortText(rest));
   if (!year)
     return std::nullopt;
   return DateFields{*day, *month, *year};
