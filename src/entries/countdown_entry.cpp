@@ -35,21 +35,17 @@ std::optional<CountdownEntry> cutCountdownLine(const ShortText& line) {
   return CountdownEntry{*pattern, *date, cutter.trimmedRest()};
 }
 
-bool holdsAny(const ShortText& upperPattern, const ShortText& a, const ShortText& b,
-              const ShortText& c) {
-  return findText(a, upperPattern) != 0 || findText(b, upperPattern) != 0 ||
-         findText(c, upperPattern) != 0;
+bool holdsAny(const HeldMacros& held, const ShortText& a, const ShortText& b, const ShortText& c) {
+  return held.contains(a) || held.contains(b) || held.contains(c);
 }
 
 // A date in the past has nothing remaining and one in the future nothing past.
-bool directionFits(const ShortText& pattern, std::int32_t days) {
+bool directionFits(const HeldMacros& held, std::int32_t days) {
   if (days == 0)
     return true;
-  ShortText upper = upperCaseAscii(pattern);
-  if (days > 0) {
-    return !holdsAny(upper, macros::daysRemaining, macros::monthsRemaining, macros::hoursRemaining);
-  }
-  return !holdsAny(upper, macros::daysPast, macros::monthsPast, macros::hoursPast);
+  if (days > 0)
+    return !holdsAny(held, macros::daysRemaining, macros::monthsRemaining, macros::hoursRemaining);
+  return !holdsAny(held, macros::daysPast, macros::monthsPast, macros::hoursPast);
 }
 
 // Fills the count, its negation and the unit word of one unit, in that order.
@@ -74,7 +70,8 @@ bool parseCountdownLine(const ShortText& line, const ClockReading& clock,
                        dayNumber(entry->date.year, entry->date.month, entry->date.day));
   std::int32_t hours = wrappingAdd(wrappingMultiply(days, 24), clock.hour);
   std::int32_t months = days / 31;
-  if (!directionFits(entry->pattern, days))
+  const HeldMacros held(entry->pattern);
+  if (!directionFits(held, days))
     return false;
   ShortText& pattern = entry->pattern;
   expandUnit(pattern, days, macros::daysPast, macros::daysRemaining, macros::dayWord, dayWords);

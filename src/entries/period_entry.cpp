@@ -94,22 +94,22 @@ bool holdsToday(const PeriodPlace& place) {
 }
 
 // Fills a count macro and then its word macro, but only when the template held the count.
-void expandCount(ShortText& pattern, const ShortText& upperPattern, std::int32_t count,
+void expandCount(ShortText& pattern, const HeldMacros& held, std::int32_t count,
                  const ShortText& countName, const ShortText& wordName, const PluralForms& words) {
-  if (findText(countName, upperPattern) == 0)
+  if (!held.contains(countName))
     return;
   ShortText countText = formatInteger(count);
   expandMacro(pattern, countName, countText);
   expandMacro(pattern, wordName, choosePluralForm(countText, words));
 }
 
-void expandBars(ShortText& pattern, const ShortText& upperPattern, const PeriodEntry& entry,
+void expandBars(ShortText& pattern, const HeldMacros& held, const PeriodEntry& entry,
                 std::int32_t fillCount) {
-  if (findText(macros::filledBar, upperPattern) != 0) {
+  if (held.contains(macros::filledBar)) {
     expandMacro(pattern, macros::filledBar,
                 buildProgressBar(entry.baseGlyph, entry.markGlyph, entry.width, fillCount, true));
   }
-  if (findText(macros::markedBar, upperPattern) != 0) {
+  if (held.contains(macros::markedBar)) {
     expandMacro(pattern, macros::markedBar,
                 buildProgressBar(entry.baseGlyph, entry.markGlyph, entry.width, fillCount, false));
   }
@@ -120,21 +120,21 @@ void fillPeriodTemplate(PeriodEntry& entry, const PeriodPlace& place, std::int32
   double percent = periodPercent(place.daysPassed, place.totalDays);
   expandMacro(pattern, macros::percent, formatFixed2(percent));
   // Which macros the template holds is decided once, on the template after the percent.
-  const ShortText upper = upperCaseAscii(pattern);
-  expandBars(pattern, upper, entry, barFillCount(entry.width, percent));
+  const HeldMacros held(pattern);
+  expandBars(pattern, held, entry, barFillCount(entry.width, percent));
   std::int32_t hoursPassed = wrappingAdd(wrappingMultiply(place.daysPassed, 24), hour);
   std::int32_t hoursRemaining =
       place.daysRemaining == 0 ? 0
                                : wrappingSubtract(wrappingMultiply(place.daysRemaining, 24), hour);
-  expandCount(pattern, upper, hoursPassed, macros::hoursPast, macros::hoursPastWord, hourWords);
-  expandCount(pattern, upper, hoursRemaining, macros::hoursRemaining, macros::hoursRemainingWord,
+  expandCount(pattern, held, hoursPassed, macros::hoursPast, macros::hoursPastWord, hourWords);
+  expandCount(pattern, held, hoursRemaining, macros::hoursRemaining, macros::hoursRemainingWord,
               hourWords);
-  expandCount(pattern, upper, place.daysPassed, macros::daysPast, macros::daysPastWord, dayWords);
-  expandCount(pattern, upper, place.daysRemaining, macros::daysRemaining, macros::daysRemainingWord,
+  expandCount(pattern, held, place.daysPassed, macros::daysPast, macros::daysPastWord, dayWords);
+  expandCount(pattern, held, place.daysRemaining, macros::daysRemaining, macros::daysRemainingWord,
               dayWords);
-  expandCount(pattern, upper, place.daysPassed / 31, macros::monthsPast, macros::monthsPastWord,
+  expandCount(pattern, held, place.daysPassed / 31, macros::monthsPast, macros::monthsPastWord,
               monthWords);
-  expandCount(pattern, upper, place.daysRemaining / 31, macros::monthsRemaining,
+  expandCount(pattern, held, place.daysRemaining / 31, macros::monthsRemaining,
               macros::monthsRemainingWord, monthWords);
   expandQuoteMacro(pattern);
 }

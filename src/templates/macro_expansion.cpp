@@ -95,4 +95,28 @@ void expandQuoteMacro(ShortText& pattern) {
   expandMacroBytes(pattern, "%QUOTE", "\"");
 }
 
+HeldMacros::HeldMacros(const ShortText& pattern) : pattern_(pattern) {
+  const std::string_view text = pattern_.view();
+  for (std::size_t index = text.find('%'); index != kNotFound; index = text.find('%', index + 1))
+    percentIndexes_[percentCount_++] = static_cast<std::uint8_t>(index);
+}
+
+bool HeldMacros::contains(const ShortText& name) const {
+  const std::string_view text = pattern_.view();
+  const std::string_view bytes = name.view();
+  if (bytes.empty())
+    return false;
+  // Every macro name begins with "%"; any other name is looked for the long way.
+  if (bytes[0] != '%')
+    return findFolded(text, 0, bytes) != kNotFound;
+  for (int percent = 0; percent < percentCount_; ++percent) {
+    std::size_t index = percentIndexes_[percent];
+    if (index + bytes.size() > text.size())
+      return false;
+    if (restMatches(text, index, bytes))
+      return true;
+  }
+  return false;
+}
+
 }  // namespace ostrel

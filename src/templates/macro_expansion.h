@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "text/short_text.h"
 
 namespace ostrel {
@@ -11,5 +13,21 @@ void expandMacro(ShortText& pattern, const ShortText& name, const ShortText& val
 
 /// Expands "%QUOTE" into the double quote, which no template can hold itself.
 void expandQuoteMacro(ShortText& pattern);
+
+/// The macro names a template holds as it stands when this is made; later fills do not change
+/// the answers. It finds the "%" bytes once, so that asking for many names costs no search
+/// each.
+class HeldMacros {
+ public:
+  explicit HeldMacros(const ShortText& pattern);
+  /// Whether `name` occurs, found regardless of the case of ASCII letters; an empty name never
+  /// does.
+  bool contains(const ShortText& name) const;
+
+ private:
+  ShortText pattern_;
+  std::uint8_t percentIndexes_[ShortText::kCapacity];
+  int percentCount_ = 0;
+};
 
 }  // namespace ostrel
