@@ -48,14 +48,23 @@ bool directionFits(const HeldMacros& held, std::int32_t days) {
   return !holdsAny(held, macros::daysPast, macros::monthsPast, macros::hoursPast);
 }
 
-// Fills the count, its negation and the unit word of one unit, in that order.
-void expandUnit(ShortText& pattern, std::int32_t count, const ShortText& pastName,
-                const ShortText& remainingName, const ShortText& wordName,
-                const PluralForms& words) {
+// Fills the count, its negation and the unit word of one unit, in that order. A name that the
+// template did not hold cannot come in later: no value holds a "%". So the fills of the names it
+// lacks, and their values, are left out; they would change nothing.
+void expandUnit(ShortText& pattern, const HeldMacros& held, std::int32_t count,
+                const ShortText& pastName, const ShortText& remainingName,
+                const ShortText& wordName, const PluralForms& words) {
+  if (held.contains(pastName))
+    expandMacro(pattern, pastName, formatInteger(count));
+  bool remainingHeld = held.contains(remainingName);
+  bool wordHeld = held.contains(wordName);
+  if (!remainingHeld && !wordHeld)
+    return;
   ShortText remaining = formatInteger(wrappingNegate(count));
-  expandMacro(pattern, pastName, formatInteger(count));
-  expandMacro(pattern, remainingName, remaining);
-  expandMacro(pattern, wordName, choosePluralForm(remaining, words));
+  if (remainingHeld)
+    expandMacro(pattern, remainingName, remaining);
+  if (wordHeld)
+    expandMacro(pattern, wordName, choosePluralForm(remaining, words));
 }
 
 }  // namespace
@@ -74,10 +83,11 @@ bool parseCountdownLine(const ShortText& line, const ClockReading& clock,
   if (!directionFits(held, days))
     return false;
   ShortText& pattern = entry->pattern;
-  expandUnit(pattern, days, macros::daysPast, macros::daysRemaining, macros::dayWord, dayWords);
-  expandUnit(pattern, hours, macros::hoursPast, macros::hoursRemaining, macros::hourWord,
+  expandUnit(pattern, held, days, macros::daysPast, macros::daysRemaining, macros::dayWord,
+             dayWords);
+  expandUnit(pattern, held, hours, macros::hoursPast, macros::hoursRemaining, macros::hourWord,
              hourWords);
-  expandUnit(pattern, months, macros::monthsPast, macros::monthsRemaining, macros::monthWord,
+  expandUnit(pattern, held, months, macros::monthsPast, macros::monthsRemaining, macros::monthWord,
              monthWords);
   expandQuoteMacro(pattern);
   addOutputLine(pattern, entry->fileName, output);
