@@ -36,8 +36,10 @@ std::size_t findFirstByte(std::string_view text, std::size_t from, std::size_t l
 
 bool restMatches(std::string_view text, std::size_t start, std::string_view name) {
   for (std::size_t offset = 1; offset < name.size(); ++offset) {
-    if (foldCase(static_cast<unsigned char>(text[start + offset])) !=
-        foldCase(static_cast<unsigned char>(name[offset])))
+    // Names are mostly written as they are asked for, so equal bytes are checked first.
+    unsigned char byte = static_cast<unsigned char>(text[start + offset]);
+    unsigned char wanted = static_cast<unsigned char>(name[offset]);
+    if (byte != wanted && foldCase(byte) != foldCase(wanted))
       return false;
   }
   return true;
