@@ -99,8 +99,11 @@ void expandQuoteMacro(ShortText& pattern) {
 
 HeldMacros::HeldMacros(const ShortText& pattern) : pattern_(pattern) {
   const std::string_view text = pattern_.view();
-  for (std::size_t index = text.find('%'); index != kNotFound; index = text.find('%', index + 1))
+  for (std::size_t index = text.find('%'); index != kNotFound; index = text.find('%', index + 1)) {
     percentIndexes_[percentCount_++] = static_cast<std::uint8_t>(index);
+    if (index + 1 < text.size())
+      bytesAfterPercent_.set(foldCase(static_cast<unsigned char>(text[index + 1])));
+  }
 }
 
 bool HeldMacros::contains(const ShortText& name) const {
@@ -111,6 +114,8 @@ bool HeldMacros::contains(const ShortText& name) const {
   // Every macro name begins with "%"; any other name is looked for the long way.
   if (bytes[0] != '%')
     return findFolded(text, 0, bytes) != kNotFound;
+  if (bytes.size() > 1 && !bytesAfterPercent_.test(foldCase(static_cast<unsigned char>(bytes[1]))))
+    return false;
   for (int percent = 0; percent < percentCount_; ++percent) {
     std::size_t index = percentIndexes_[percent];
     if (index + bytes.size() > text.size())

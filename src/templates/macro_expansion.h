@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 
 #include "text/short_text.h"
@@ -28,6 +29,8 @@ class HeldMacros {
   ShortText pattern_;
   std::uint8_t percentIndexes_[ShortText::kCapacity];
   int percentCount_ = 0;
+  // The bytes right after a "%", folded: most names are ruled out by their second byte alone.
+  std::bitset<256> bytesAfterPercent_;
 };
 
 }  // namespace ostrel
