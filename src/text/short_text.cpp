@@ -9,12 +9,6 @@ ShortText::ShortText(std::string_view bytes) {
   append(bytes);
 }
 
-ShortText& ShortText::operator=(const ShortText& other) {
-  length_ = other.length_;
-  std::memcpy(bytes_, other.bytes_, length_);
-  return *this;
-}
-
 void ShortText::append(std::string_view bytes) {
   std::size_t room = static_cast<std::size_t>(kCapacity - length_);
   std::size_t count = std::min(room, bytes.size());

@@ -14,8 +14,6 @@ class ShortText {
   ShortText() = default;
   /// The first 255 bytes of `bytes`.
   explicit ShortText(std::string_view bytes);
-  ShortText(const ShortText& other) { *this = other; }
-  ShortText& operator=(const ShortText& other);
 
   int length() const { return length_; }
   bool empty() const { return length_ == 0; }
@@ -34,7 +32,7 @@ class ShortText {
 
  private:
   std::uint8_t length_ = 0;
-  // Only the first length_ bytes are ever read, so the rest is left unset: copies stay cheap.
+  // Only the first length_ bytes are ever read, so the rest is left unset.
   unsigned char bytes_[kCapacity];
 };
 
