@@ -1,5 +1,6 @@
 #include "calendar/date_field.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "text/integer_field.h"
@@ -7,12 +8,14 @@
 namespace ostrel {
 namespace {
 
-// Reads the part in front of the first "/" and removes it together with the "/".
+// Reads the part in front of the first "/" and removes it together with the "/". The parts are
+// a few bytes long: a plain search beats a call of memchr.
 std::optional<std::int32_t> takePartBeforeSlash(std::string_view& rest) {
-  std::size_t slash = rest.find('/');
-  if (slash == std::string_view::npos)
+  std::size_t slash =
+      static_cast<std::size_t>(std::find(rest.begin(), rest.end(), '/') - rest.begin());
+  if (slash == rest.size())
     return std::nullopt;
-  std::optional<std::int32_t> value = parseIntegerField(ShortText(rest.substr(0, slash)));
+  std::optional<std::int32_t> value = parseIntegerField(rest.substr(0, slash));
   rest.remove_prefix(slash + 1);
   return value;
 }
@@ -33,7 +36,7 @@ std::optional<DateFields> parseDateField(const ShortText& text) {
   std::optional<std::int32_t> month = takePartBeforeSlash(rest);
   if (!month)
     return std::nullopt;
-  std::optional<std::int32_t> year = parseIntegerField(ShortText(rest));
+  std::optional<std::int32_t> year = parseIntegerField(rest);
   if (!year)
     return std::nullopt;
   return DateFields{*day, *month, *year};

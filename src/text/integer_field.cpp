@@ -1,5 +1,6 @@
 #include "text/integer_field.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace ostrel {
@@ -43,8 +44,13 @@ std::uint32_t takeBasePrefix(std::string_view& digits) {
 }  // namespace
 
 std::optional<std::int32_t> parseIntegerField(const ShortText& text) {
-  std::string_view rest = text.view();
-  rest = rest.substr(0, rest.find('\0'));
+  return parseIntegerField(text.view());
+}
+
+std::optional<std::int32_t> parseIntegerField(std::string_view text) {
+  // Fields are a few bytes long: a plain search beats a call of memchr.
+  const char* end = std::find(text.data(), text.data() + text.size(), '\0');
+  std::string_view rest(text.data(), static_cast<std::size_t>(end - text.data()));
   while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t'))
     rest.remove_prefix(1);
   bool negative = false;

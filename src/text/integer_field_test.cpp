@@ -36,6 +36,7 @@ void expectCases(const Case* begin, const Case* end) {
   for (const Case* c = begin; c != end; ++c) {
     SCOPED_TRACE(shown(c->text));
     EXPECT_EQ(parseIntegerField(ShortText(c->text)), c->value);
+    EXPECT_EQ(parseIntegerField(c->text), c->value) << "read as a view";
   }
 }
 
