@@ -109,10 +109,12 @@ constexpr std::array<PeriodShape, 8> kPeriodShapes = {{
     {"Project {} %PERCENTS% done, %DREMAIN %DRTOKEN left", "..", "1/1/2019", "31/12/2020"},
 }};
 
-// One period line; about one in 500 has a width that is no number and is refused.
-std::string periodLine(Random& random, const std::string& fileName) {
+// One period line. With `refusals`, about one in 500 has a width that is no number and is
+// refused.
+std::string periodLine(Random& random, const std::string& fileName, bool refusals) {
   const PeriodShape& shape = kPeriodShapes[random.below(kPeriodShapes.size())];
-  std::string width = random.below(500) == 0 ? "ten" : std::to_string(10 + random.below(51));
+  bool refused = random.below(500) == 0 && refusals;
+  std::string width = refused ? "ten" : std::to_string(10 + random.below(51));
   std::string pattern = fillShape(shape.pattern, random);
   return join({"\"", pattern, "\" \"", shape.glyphs, "\",", width, ",", shape.start, ",", shape.end,
                ",", fileName});
@@ -143,7 +145,7 @@ void writeTypicalAtScale(const fs::path& folder) {
     writeEntry(dates, random, countdownLine(random, statusFileName(random), true), "\r\n");
   std::ofstream periods(folder / "periods.ctl", std::ios::binary);
   for (int entry = 0; entry < 200000; ++entry)
-    writeEntry(periods, random, periodLine(random, statusFileName(random)), "\n");
+    writeEntry(periods, random, periodLine(random, statusFileName(random), true), "\n");
 }
 
 void writeOneFilePerEntry(const fs::path& folder) {
@@ -156,6 +158,22 @@ void writeOneFilePerEntry(const fs::path& folder) {
     dates << countdownLine(random, name, false) << "\r\n";
   }
   std::ofstream periods(folder / "periods.ctl", std::ios::binary);
+}
+
+std::vector<std::string> typicalCountdownLines(int count) {
+  Random random(3);
+  std::vector<std::string> lines;
+  for (int line = 0; line < count; ++line)
+    lines.push_back(countdownLine(random, statusFileName(random), false));
+  return lines;
+}
+
+std::vector<std::string> typicalPeriodLines(int count) {
+  Random random(4);
+  std::vector<std::string> lines;
+  for (int line = 0; line < count; ++line)
+    lines.push_back(periodLine(random, statusFileName(random), false));
+  return lines;
 }
 
 void copyExamples(const fs::path& examples, const fs::path& folder) {

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace ostrel::bench {
 
@@ -11,6 +13,10 @@ void writeTypicalAtScale(const std::filesystem::path& folder);
 void writeOneFilePerEntry(const std::filesystem::path& folder);
 /// W3: the two control files of `examples` as they are.
 void copyExamples(const std::filesystem::path& examples, const std::filesystem::path& folder);
+
+/// Lines of the kinds W1 holds, without line ends, comments or refused lines, for 1,000 files.
+std::vector<std::string> typicalCountdownLines(int count);
+std::vector<std::string> typicalPeriodLines(int count);
 
 /// The bytes of both control files in `folder`.
 std::uintmax_t controlFileBytes(const std::filesystem::path& folder);
