@@ -23,9 +23,13 @@ std::optional<std::int32_t> takePartBeforeSlash(std::string_view& rest) {
 }  // namespace
 
 std::optional<DateFields> parseDateField(const ShortText& text) {
+  return parseDateField(text.view());
+}
+
+std::optional<DateFields> parseDateField(std::string_view text) {
   // Only the field's ends are trimmed: a blank in front of a part is the integer field's
   // business, and anything between a number and its "/" makes the part fail.
-  std::string_view rest = text.view();
+  std::string_view rest = text;
   std::size_t first = rest.find_first_not_of(' ');
   if (first == std::string_view::npos)
     return std::nullopt;

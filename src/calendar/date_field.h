@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "text/short_text.h"
 
@@ -16,5 +17,7 @@ struct DateFields {
 
 /// Reads "D/M/Y" with spaces allowed at both ends of the field; each part is an integer field.
 std::optional<DateFields> parseDateField(const ShortText& text);
+/// The same for bytes that are not a ShortText of their own, such as a field of a line.
+std::optional<DateFields> parseDateField(std::string_view text);
 
 }  // namespace ostrel

@@ -32,11 +32,13 @@ TEST(DateField, ReadsThreeIntegerPartsAsWritten) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << '"' << c.field << '"');
-    std::optional<DateFields> fields = parseDateField(ShortText(c.field));
-    ASSERT_TRUE(fields.has_value());
-    EXPECT_EQ(fields->day, c.expected.day);
-    EXPECT_EQ(fields->month, c.expected.month);
-    EXPECT_EQ(fields->year, c.expected.year);
+    for (std::optional<DateFields> fields :
+         {parseDateField(ShortText(c.field)), parseDateField(c.field)}) {
+      ASSERT_TRUE(fields.has_value());
+      EXPECT_EQ(fields->day, c.expected.day);
+      EXPECT_EQ(fields->month, c.expected.month);
+      EXPECT_EQ(fields->year, c.expected.year);
+    }
   }
 }
 
@@ -60,8 +62,10 @@ TEST(DateField, RefusesMalformedFields) {
       "1/2/2147483648",
       "x/2/2024",
   };
-  for (std::string_view field : fields)
+  for (std::string_view field : fields) {
     EXPECT_FALSE(parseDateField(ShortText(field)).has_value()) << '"' << field << '"';
+    EXPECT_FALSE(parseDateField(field).has_value()) << '"' << field << "\" read as a view";
+  }
 }
 
 }  // namespace

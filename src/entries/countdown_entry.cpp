@@ -20,19 +20,22 @@ struct CountdownEntry {
   ShortText fileName;
 };
 
-// "template" ignored text,D/M/Y,file name
-std::optional<CountdownEntry> cutCountdownLine(const ShortText& line) {
+// "template" ignored text,D/M/Y,file name. False when the line does not have that shape.
+bool cutCountdownLine(const ShortText& line, CountdownEntry& entry) {
   LineCutter cutter(line);
-  std::optional<ShortText> pattern = cutter.takeUntil('"');
+  std::optional<std::string_view> pattern = cutter.takeUntil('"');
   if (!pattern || !cutter.skipPast(','))
-    return std::nullopt;
-  std::optional<ShortText> dateText = cutter.takeUntil(',');
+    return false;
+  std::optional<std::string_view> dateText = cutter.takeUntil(',');
   if (!dateText)
-    return std::nullopt;
+    return false;
   std::optional<DateFields> date = parseDateField(*dateText);
   if (!date)
-    return std::nullopt;
-  return CountdownEntry{*pattern, *date, cutter.trimmedRest()};
+    return false;
+  entry.pattern = ShortText(*pattern);
+  entry.date = *date;
+  entry.fileName = ShortText(withoutSpaces(cutter.rest()));
+  return true;
 }
 
 bool holdsAny(const HeldMacros& held, const ShortText& a, const ShortText& b, const ShortText& c) {
@@ -71,18 +74,18 @@ void expandUnit(ShortText& pattern, const HeldMacros& held, std::int32_t count,
 
 bool parseCountdownLine(const ShortText& line, const ClockReading& clock,
                         OutputCollections& output) {
-  std::optional<CountdownEntry> entry = cutCountdownLine(line);
-  if (!entry)
+  CountdownEntry entry;
+  if (!cutCountdownLine(line, entry))
     return false;
   std::int32_t days =
       wrappingSubtract(dayNumber(clock.year, clock.month, clock.day),
-                       dayNumber(entry->date.year, entry->date.month, entry->date.day));
+                       dayNumber(entry.date.year, entry.date.month, entry.date.day));
   std::int32_t hours = wrappingAdd(wrappingMultiply(days, 24), clock.hour);
   std::int32_t months = days / 31;
-  const HeldMacros held(entry->pattern);
+  const HeldMacros held(entry.pattern);
   if (!directionFits(held, days))
     return false;
-  ShortText& pattern = entry->pattern;
+  ShortText& pattern = entry.pattern;
   expandUnit(pattern, held, days, macros::daysPast, macros::daysRemaining, macros::dayWord,
              dayWords);
   expandUnit(pattern, held, hours, macros::hoursPast, macros::hoursRemaining, macros::hourWord,
@@ -90,7 +93,7 @@ bool parseCountdownLine(const ShortText& line, const ClockReading& clock,
   expandUnit(pattern, held, months, macros::monthsPast, macros::monthsRemaining, macros::monthWord,
              monthWords);
   expandQuoteMacro(pattern);
-  addOutputLine(pattern, entry->fileName, output);
+  addOutputLine(pattern, entry.fileName, output);
   return true;
 }
 

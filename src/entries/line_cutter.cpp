@@ -1,7 +1,6 @@
 #include "entries/line_cutter.h"
 
 namespace ostrel {
-namespace {
 
 std::string_view withoutSpaces(std::string_view bytes) {
   std::size_t first = bytes.find_first_not_of(' ');
@@ -10,17 +9,15 @@ std::string_view withoutSpaces(std::string_view bytes) {
   return bytes.substr(first, bytes.find_last_not_of(' ') - first + 1);
 }
 
-}  // namespace
-
 LineCutter::LineCutter(const ShortText& line) : rest_(withoutSpaces(line.view())) {
   drop(1);
 }
 
-std::optional<ShortText> LineCutter::takeUntil(unsigned char separator) {
+std::optional<std::string_view> LineCutter::takeUntil(unsigned char separator) {
   std::size_t position = rest_.find(static_cast<char>(separator));
   if (position == std::string_view::npos)
     return std::nullopt;
-  ShortText field(rest_.substr(0, position));
+  std::string_view field = rest_.substr(0, position);
   rest_.remove_prefix(position + 1);
   return field;
 }
@@ -31,10 +28,6 @@ bool LineCutter::skipPast(unsigned char separator) {
     return false;
   rest_.remove_prefix(position + 1);
   return true;
-}
-
-ShortText LineCutter::trimmedRest() const {
-  return ShortText(withoutSpaces(rest_));
 }
 
 }  // namespace ostrel

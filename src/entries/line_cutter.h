@@ -9,26 +9,27 @@ namespace ostrel {
 
 /// Cuts a control-file line into its fields from front to back. Both entry kinds begin alike:
 /// the spaces at both ends go, then the first byte, whatever it is (the opening double quote).
-/// The cutter only looks into `line`, which must outlive it: cutting moves a view, it copies
-/// nothing but the fields taken.
+/// The cutter only looks into `line`, which must outlive it, as do the fields it hands out:
+/// cutting copies nothing.
 class LineCutter {
  public:
   explicit LineCutter(const ShortText& line);
 
   /// The bytes in front of the next `separator`, dropped together with it; nullopt when the
   /// separator does not occur in what is left.
-  std::optional<ShortText> takeUntil(unsigned char separator);
+  std::optional<std::string_view> takeUntil(unsigned char separator);
   /// Drops everything up to and including the next `separator`; false when there is none.
   bool skipPast(unsigned char separator);
   /// Drops the first `count` bytes of what is left, or all of it when fewer are left.
   void drop(std::size_t count) { rest_.remove_prefix(count < rest_.size() ? count : rest_.size()); }
   /// What is left, the bytes not cut off yet.
   std::string_view rest() const { return rest_; }
-  /// What is left without the spaces at both ends.
-  ShortText trimmedRest() const;
 
  private:
   std::string_view rest_;
 };
+
+/// `bytes` without the spaces (byte 32 only) at both ends.
+std::string_view withoutSpaces(std::string_view bytes);
 
 }  // namespace ostrel

@@ -32,44 +32,44 @@ struct PeriodEntry {
 
 // The next comma-terminated field read as a date; nullopt when either is missing.
 std::optional<DateFields> takeDateField(LineCutter& cutter) {
-  std::optional<ShortText> field = cutter.takeUntil(',');
+  std::optional<std::string_view> field = cutter.takeUntil(',');
   if (!field)
     return std::nullopt;
   return parseDateField(*field);
 }
 
-// "template" ignored "bm" ignored,width,D/M/Y,D/M/Y,file name
-std::optional<PeriodEntry> cutPeriodLine(const ShortText& line) {
+// "template" ignored "bm" ignored,width,D/M/Y,D/M/Y,file name. False when the line does not
+// have that shape.
+bool cutPeriodLine(const ShortText& line, PeriodEntry& entry) {
   LineCutter cutter(line);
-  PeriodEntry entry;
-  std::optional<ShortText> pattern = cutter.takeUntil('"');
+  std::optional<std::string_view> pattern = cutter.takeUntil('"');
   if (!pattern || !cutter.skipPast('"'))
-    return std::nullopt;
-  entry.pattern = *pattern;
+    return false;
+  entry.pattern = ShortText(*pattern);
   // The two glyphs may be any bytes; the byte after them (the closing quote) is not looked at.
   std::string_view glyphs = cutter.rest();
   entry.baseGlyph = glyphs.size() >= 1 ? static_cast<unsigned char>(glyphs[0]) : 0;
   entry.markGlyph = glyphs.size() >= 2 ? static_cast<unsigned char>(glyphs[1]) : 0;
   cutter.drop(3);
   if (!cutter.skipPast(','))
-    return std::nullopt;
-  std::optional<ShortText> widthText = cutter.takeUntil(',');
+    return false;
+  std::optional<std::string_view> widthText = cutter.takeUntil(',');
   if (!widthText)
-    return std::nullopt;
-  std::optional<std::int32_t> width = parseIntegerField(trimSpaces(*widthText));
+    return false;
+  std::optional<std::int32_t> width = parseIntegerField(withoutSpaces(*widthText));
   if (!width)
-    return std::nullopt;
+    return false;
   entry.width = *width;
   std::optional<DateFields> start = takeDateField(cutter);
   if (!start)
-    return std::nullopt;
+    return false;
   std::optional<DateFields> end = takeDateField(cutter);
   if (!end)
-    return std::nullopt;
+    return false;
   entry.start = *start;
   entry.end = *end;
-  entry.fileName = cutter.trimmedRest();
-  return entry;
+  entry.fileName = ShortText(withoutSpaces(cutter.rest()));
+  return true;
 }
 
 // Where today lies in the period, in whole days.
@@ -142,16 +142,16 @@ void fillPeriodTemplate(PeriodEntry& entry, const PeriodPlace& place, std::int32
 }  // namespace
 
 bool parsePeriodLine(const ShortText& line, const ClockReading& clock, OutputCollections& output) {
-  std::optional<PeriodEntry> entry = cutPeriodLine(line);
-  if (!entry)
+  PeriodEntry entry;
+  if (!cutPeriodLine(line, entry))
     return false;
-  resolvePeriodBounds(entry->start, entry->end, clock.year, clock.month, clock.day);
-  PeriodPlace place = placeToday(*entry, clock);
+  resolvePeriodBounds(entry.start, entry.end, clock.year, clock.month, clock.day);
+  PeriodPlace place = placeToday(entry, clock);
   // A period that does not hold today is accepted but names no file.
   if (!holdsToday(place))
     return true;
-  fillPeriodTemplate(*entry, place, clock.hour);
-  addOutputLine(entry->pattern, entry->fileName, output);
+  fillPeriodTemplate(entry, place, clock.hour);
+  addOutputLine(entry.pattern, entry.fileName, output);
   return true;
 }
 
