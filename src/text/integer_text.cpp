@@ -1,5 +1,7 @@
 #include "text/integer_text.h"
 
+#include <string_view>
+
 namespace ostrel {
 
 ShortText formatInteger(std::int32_t value) {
@@ -7,18 +9,16 @@ ShortText formatInteger(std::int32_t value) {
   std::uint32_t magnitude = static_cast<std::uint32_t>(value);
   if (value < 0)
     magnitude = 0u - magnitude;
-  char digits[10];
-  int count = 0;
+  // Filled from the back, so that the text is made in one piece: a sign and ten digits at most.
+  char text[11];
+  std::size_t start = sizeof text;
   do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    text[--start] = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
   } while (magnitude != 0);
-  ShortText result;
   if (value < 0)
-    result.append(static_cast<unsigned char>('-'));
-  while (count > 0)
-    result.append(static_cast<unsigned char>(digits[--count]));
-  return result;
+    text[--start] = '-';
+  return ShortText(std::string_view(text + start, sizeof text - start));
 }
 
 }  // namespace ostrel
