@@ -51,23 +51,23 @@ bool directionFits(const HeldMacros& held, std::int32_t days) {
   return !holdsAny(held, macros::daysPast, macros::monthsPast, macros::hoursPast);
 }
 
-// Fills the count, its negation and the unit word of one unit, in that order. A name that the
-// template did not hold cannot come in later: no value holds a "%". So the fills of the names it
-// lacks, and their values, are left out; they would change nothing.
-void expandUnit(ShortText& pattern, const HeldMacros& held, std::int32_t count,
-                const ShortText& pastName, const ShortText& remainingName,
-                const ShortText& wordName, const PluralForms& words) {
+// The fills of the count, its negation and the unit word of one unit, in that order. A name
+// that the template did not hold cannot come in later: no value holds a "%". So the fills of the
+// names it lacks, and their values, are left out; they would change nothing.
+void addUnitFills(MacroFills& fills, const HeldMacros& held, std::int32_t count,
+                  const ShortText& pastName, const ShortText& remainingName,
+                  const ShortText& wordName, const PluralForms& words) {
   if (held.contains(pastName))
-    expandMacro(pattern, pastName, formatInteger(count));
+    fills.add(pastName, formatInteger(count));
   bool remainingHeld = held.contains(remainingName);
   bool wordHeld = held.contains(wordName);
   if (!remainingHeld && !wordHeld)
     return;
   ShortText remaining = formatInteger(wrappingNegate(count));
   if (remainingHeld)
-    expandMacro(pattern, remainingName, remaining);
+    fills.add(remainingName, remaining);
   if (wordHeld)
-    expandMacro(pattern, wordName, choosePluralForm(remaining, words));
+    fills.add(wordName, choosePluralForm(remaining, words));
 }
 
 }  // namespace
@@ -85,14 +85,16 @@ bool parseCountdownLine(const ShortText& line, const ClockReading& clock,
   const HeldMacros held(entry.pattern);
   if (!directionFits(held, days))
     return false;
+  MacroFills fills;
+  addUnitFills(fills, held, days, macros::daysPast, macros::daysRemaining, macros::dayWord,
+               dayWords);
+  addUnitFills(fills, held, hours, macros::hoursPast, macros::hoursRemaining, macros::hourWord,
+               hourWords);
+  addUnitFills(fills, held, months, macros::monthsPast, macros::monthsRemaining, macros::monthWord,
+               monthWords);
+  fills.add(macros::quote, macros::doubleQuote);
   ShortText& pattern = entry.pattern;
-  expandUnit(pattern, held, days, macros::daysPast, macros::daysRemaining, macros::dayWord,
-             dayWords);
-  expandUnit(pattern, held, hours, macros::hoursPast, macros::hoursRemaining, macros::hourWord,
-             hourWords);
-  expandUnit(pattern, held, months, macros::monthsPast, macros::monthsRemaining, macros::monthWord,
-             monthWords);
-  expandQuoteMacro(pattern);
+  expandMacros(pattern, fills);
   addOutputLine(pattern, entry.fileName, output);
   return true;
 }

@@ -28,4 +28,8 @@ inline const ShortText daysRemainingWord("%DRTOKEN");
 inline const ShortText monthsPastWord("%MPTOKEN");
 inline const ShortText monthsRemainingWord("%MRTOKEN");
 
+// Filled last by both kinds: a template cannot hold the double quote itself.
+inline const ShortText quote("%QUOTE");
+inline const ShortText doubleQuote("\"");
+
 }  // namespace ostrel::macros

@@ -93,14 +93,16 @@ bool holdsToday(const PeriodPlace& place) {
   return place.totalDays > 0 && daysCounted > 0 && place.totalDays >= daysCounted;
 }
 
-// Fills a count macro and then its word macro, but only when the template held the count.
-void expandCount(ShortText& pattern, const HeldMacros& held, std::int32_t count,
-                 const ShortText& countName, const ShortText& wordName, const PluralForms& words) {
+// The fills of a count macro and then its word macro, but only when the template held the
+// count.
+void addCountFills(MacroFills& fills, const HeldMacros& held, std::int32_t count,
+                   const ShortText& countName, const ShortText& wordName,
+                   const PluralForms& words) {
   if (!held.contains(countName))
     return;
   ShortText countText = formatInteger(count);
-  expandMacro(pattern, countName, countText);
-  expandMacro(pattern, wordName, choosePluralForm(countText, words));
+  fills.add(countName, countText);
+  fills.add(wordName, choosePluralForm(countText, words));
 }
 
 void expandBars(ShortText& pattern, const HeldMacros& held, const PeriodEntry& entry,
@@ -126,17 +128,19 @@ void fillPeriodTemplate(PeriodEntry& entry, const PeriodPlace& place, std::int32
   std::int32_t hoursRemaining =
       place.daysRemaining == 0 ? 0
                                : wrappingSubtract(wrappingMultiply(place.daysRemaining, 24), hour);
-  expandCount(pattern, held, hoursPassed, macros::hoursPast, macros::hoursPastWord, hourWords);
-  expandCount(pattern, held, hoursRemaining, macros::hoursRemaining, macros::hoursRemainingWord,
-              hourWords);
-  expandCount(pattern, held, place.daysPassed, macros::daysPast, macros::daysPastWord, dayWords);
-  expandCount(pattern, held, place.daysRemaining, macros::daysRemaining, macros::daysRemainingWord,
-              dayWords);
-  expandCount(pattern, held, place.daysPassed / 31, macros::monthsPast, macros::monthsPastWord,
-              monthWords);
-  expandCount(pattern, held, place.daysRemaining / 31, macros::monthsRemaining,
-              macros::monthsRemainingWord, monthWords);
-  expandQuoteMacro(pattern);
+  MacroFills fills;
+  addCountFills(fills, held, hoursPassed, macros::hoursPast, macros::hoursPastWord, hourWords);
+  addCountFills(fills, held, hoursRemaining, macros::hoursRemaining, macros::hoursRemainingWord,
+                hourWords);
+  addCountFills(fills, held, place.daysPassed, macros::daysPast, macros::daysPastWord, dayWords);
+  addCountFills(fills, held, place.daysRemaining, macros::daysRemaining, macros::daysRemainingWord,
+                dayWords);
+  addCountFills(fills, held, place.daysPassed / 31, macros::monthsPast, macros::monthsPastWord,
+                monthWords);
+  addCountFills(fills, held, place.daysRemaining / 31, macros::monthsRemaining,
+                macros::monthsRemainingWord, monthWords);
+  fills.add(macros::quote, macros::doubleQuote);
+  expandMacros(pattern, fills);
 }
 
 }  // namespace

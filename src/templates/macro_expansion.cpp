@@ -87,6 +87,81 @@ void expandMacroBytes(ShortText& pattern, std::string_view name, std::string_vie
   pattern = result;
 }
 
+bool isLetter(unsigned char byte) {
+  return static_cast<unsigned char>((byte | 0x20) - 'a') < 26;
+}
+
+// Fills whose names are "%" and letters, and whose values are bytes other than "%" and
+// letters, at least one, cannot meet: an occurrence begins at a "%" of the template, as no
+// value brings one in; no name reaches into a value put before or after it; and no two
+// occurrences overlap, as no name holds a second "%". So each "%" of the template is taken by
+// the first fill, in their order, whose name stands there, whether the fills are made one after
+// the other or all at once; as long as no text is cut at 255 bytes, both give the same text.
+bool canBeMadeAtOnce(std::string_view name, std::string_view value) {
+  if (name.empty() || name[0] != '%' || value.empty())
+    return false;
+  for (std::size_t index = 1; index < name.size(); ++index) {
+    if (!isLetter(static_cast<unsigned char>(name[index])))
+      return false;
+  }
+  for (char byte : value) {
+    if (byte == '%' || isLetter(static_cast<unsigned char>(byte)))
+      return false;
+  }
+  return true;
+}
+
+// The first fill whose name stands at the "%" at `start`, or fills.size(). Every name begins
+// with "%".
+int fillAt(std::string_view text, std::size_t start, const MacroFills& fills) {
+  int fill = 0;
+  for (; fill < fills.size(); ++fill) {
+    std::string_view name = fills.name(fill);
+    if (start + name.size() <= text.size() && restMatches(text, start, name))
+      break;
+  }
+  return fill;
+}
+
+// Whether the fills, made one after the other with these numbers of occurrences, all leave the
+// text within 255 bytes, so that none of them cuts it.
+bool staysWithinCapacity(int length, const MacroFills& fills, const int* occurrences) {
+  for (int fill = 0; fill < fills.size(); ++fill) {
+    int growth = fills.value(fill).length() - static_cast<int>(fills.name(fill).size());
+    length += occurrences[fill] * growth;
+    if (length > ShortText::kCapacity)
+      return false;
+  }
+  return true;
+}
+
+// One walk over the "%" bytes: at each, the first fill whose name stands there gives its value.
+// False, with `pattern` unchanged, when the fills made one after the other would have cut the
+// text.
+bool expandAtOnce(ShortText& pattern, const MacroFills& fills) {
+  const std::string_view text = pattern.view();
+  int occurrences[MacroFills::kCapacity] = {};
+  ShortText result;
+  std::size_t copied = 0;
+  for (std::size_t index = text.find('%'); index != kNotFound; index = text.find('%', index)) {
+    int fill = fillAt(text, index, fills);
+    if (fill == fills.size()) {
+      ++index;
+      continue;
+    }
+    result.append(text.substr(copied, index - copied));
+    result.append(fills.value(fill).view());
+    ++occurrences[fill];
+    index += fills.name(fill).size();
+    copied = index;
+  }
+  if (!staysWithinCapacity(static_cast<int>(text.size()), fills, occurrences))
+    return false;
+  result.append(text.substr(copied));
+  pattern = result;
+  return true;
+}
+
 }  // namespace
 
 void expandMacro(ShortText& pattern, const ShortText& name, const ShortText& value) {
@@ -95,6 +170,22 @@ void expandMacro(ShortText& pattern, const ShortText& name, const ShortText& val
 
 void expandQuoteMacro(ShortText& pattern) {
   expandMacroBytes(pattern, "%QUOTE", "\"");
+}
+
+void MacroFills::add(const ShortText& name, const ShortText& value) {
+  if (count_ == kCapacity)
+    return;
+  fills_[count_++] = {name.view(), value};
+}
+
+void expandMacros(ShortText& pattern, const MacroFills& fills) {
+  bool atOnce = true;
+  for (int fill = 0; fill < fills.size() && atOnce; ++fill)
+    atOnce = canBeMadeAtOnce(fills.name(fill), fills.value(fill).view());
+  if (atOnce && expandAtOnce(pattern, fills))
+    return;
+  for (int fill = 0; fill < fills.size(); ++fill)
+    expandMacroBytes(pattern, fills.name(fill), fills.value(fill).view());
 }
 
 HeldMacros::HeldMacros(const ShortText& pattern) : pattern_(pattern) {

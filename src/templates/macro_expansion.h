@@ -2,6 +2,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <string_view>
 
 #include "text/short_text.h"
 
@@ -14,6 +15,32 @@ void expandMacro(ShortText& pattern, const ShortText& name, const ShortText& val
 
 /// Expands "%QUOTE" into the double quote, which no template can hold itself.
 void expandQuoteMacro(ShortText& pattern);
+
+/// The fills of one template, at most 16, in the order they are to be made: each replaces a
+/// macro name by its value.
+class MacroFills {
+ public:
+  static constexpr int kCapacity = 16;
+
+  /// Adds the fill of `name`, which must outlive this, by `value`; ignored once full.
+  void add(const ShortText& name, const ShortText& value);
+  int size() const { return count_; }
+  std::string_view name(int fill) const { return fills_[fill].name; }
+  const ShortText& value(int fill) const { return fills_[fill].value; }
+
+ private:
+  struct Fill {
+    std::string_view name;
+    ShortText value;
+  };
+  Fill fills_[kCapacity];
+  int count_ = 0;
+};
+
+/// Makes the fills one after the other, each on the result of the ones before: the result is
+/// the same as that of an expandMacro call per fill, and is most often made in one walk over
+/// the template.
+void expandMacros(ShortText& pattern, const MacroFills& fills);
 
 /// The macro names a template holds as it stands when this is made; later fills do not change
 /// the answers. It finds the "%" bytes once, so that asking for many names costs no search

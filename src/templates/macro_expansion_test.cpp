@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ostrel {
@@ -242,6 +243,85 @@ TEST(ExpandMacro, AgreesWithTheStepByStepExpansion) {
   }
   // The cut at 255 bytes is where the two ways could part; make sure it was reached often.
   EXPECT_GT(reachedTheLimit, 5000);
+}
+
+TEST(ExpandMacros, MakesTheFillsInTheirOrder) {
+  const ShortText dayName("%DPAST");
+  const ShortText shortName("%DP");
+  const ShortText quoteName("%QUOTE");
+  const ShortText days("12");
+  const ShortText word("\xA4\xAD\xA5\xA9");
+  const ShortText quote("\"");
+  const ShortText letters("PAST");
+  const ShortText shortQuote("%Q");
+  const ShortText sevens("77777");
+  struct Case {
+    std::string pattern;
+    std::vector<std::pair<const ShortText*, const ShortText*>> fills;
+    std::string result;
+  };
+  const Case cases[] = {
+      {"%dpast %DP %quote",
+       {{&dayName, &days}, {&shortName, &word}, {&quoteName, &quote}},
+       "12 \xA4\xAD\xA5\xA9 \""},
+      // The first fill takes the "%" that both names could take.
+      {"%DPAST",
+       {{&shortName, &word}, {&dayName, &days}},
+       "\xA4\xAD\xA5\xA9"
+       "AST"},
+      // A value with letters completes a name for a later fill, which finds it.
+      {"%D%Q", {{&shortQuote, &letters}, {&dayName, &days}}, "12"},
+      {"%%DP", {{&quoteName, &quote}, {&shortName, &letters}}, "%PAST"},
+      {"no macro here", {{&dayName, &days}}, "no macro here"},
+      {"%DPAST", {}, "%DPAST"},
+      // The first fill pushes the text past 255 bytes and cuts the name of the second.
+      {std::string(245, 'x') + "%Q%DPAST",
+       {{&shortQuote, &sevens}, {&dayName, &days}},
+       std::string(245, 'x') + "77777%DPAS"},
+  };
+  for (const Case& c : cases) {
+    MacroFills fills;
+    for (const auto& [name, value] : c.fills)
+      fills.add(*name, *value);
+    ShortText text(c.pattern);
+    expandMacros(text, fills);
+    EXPECT_EQ(str(text), c.result) << c.pattern;
+  }
+}
+
+TEST(ExpandMacros, AgreesWithOneExpansionAfterTheOther) {
+  // Names that share a beginning or hold a digit, and long values that reach the cut at 255
+  // bytes.
+  const std::vector<std::string> patternPieces = {"%",    "%d", "%D", "%P",  "PAST",
+                                                  "past", "a",  "1",  "\xE1"};
+  const std::vector<std::string> names = {"%DPAST", "%dp", "%D",  "%",
+                                          "%PAST",  "%Q",  "%P1", "%DPASTA"};
+  // Values that let fills be made at once, and values with "%" or letters, or none.
+  const std::vector<std::string> plainValues = {
+      "1", "-12", "\xA4\xAD", "\"", std::string(40, '7'), std::string(200, '8')};
+  const std::vector<std::string> otherValues = {"", "PAST", "x", "%", "%D"};
+  Random random;
+  for (int round = 0; round < 50000; ++round) {
+    const ShortText pattern = random.text(
+        patternPieces, random.below(2) == 0 ? 200 + random.below(56) : random.below(60));
+    std::vector<ShortText> fillNames;
+    std::vector<ShortText> fillValues;
+    const std::uint32_t count = random.below(6);
+    for (std::uint32_t fill = 0; fill < count; ++fill) {
+      fillNames.emplace_back(names[random.below(static_cast<std::uint32_t>(names.size()))]);
+      const std::vector<std::string>& values = random.below(4) == 0 ? otherValues : plainValues;
+      fillValues.emplace_back(values[random.below(static_cast<std::uint32_t>(values.size()))]);
+    }
+    MacroFills fills;
+    ShortText reference = pattern;
+    for (std::uint32_t fill = 0; fill < count; ++fill) {
+      fills.add(fillNames[fill], fillValues[fill]);
+      expandMacro(reference, fillNames[fill], fillValues[fill]);
+    }
+    ShortText atOnce = pattern;
+    expandMacros(atOnce, fills);
+    ASSERT_EQ(str(atOnce), str(reference)) << "round " << round << ": '" << str(pattern) << "'";
+  }
 }
 
 TEST(HeldMacros, AgreesWithASearchOfTheUpperCasedText) {
