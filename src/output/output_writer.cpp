@@ -10,10 +10,12 @@ namespace ostrel {
 namespace {
 
 // Lines grouped by file in one pass, so that writing costs the same however many files there are.
+// The plan holds the texts themselves: a file's lines lie all over the blocks of the list, and
+// going through the list's records as well would cost a second miss of the cache per line.
 struct WritePlan {
   std::vector<std::uint32_t> fileOrder;
-  std::vector<std::size_t> firstLineOfFile;  // indexes into lineOrder, one more than files
-  std::vector<std::size_t> lineOrder;
+  std::vector<std::size_t> firstLineOfFile;  // indexes into lineTexts, one more than files
+  std::vector<std::string_view> lineTexts;
 };
 
 std::optional<WritePlan> planWrites(const OutputCollections& output) {
@@ -28,9 +30,9 @@ std::optional<WritePlan> planWrites(const OutputCollections& output) {
       plan.firstLineOfFile[file] += plan.firstLineOfFile[file - 1];
     }
     std::vector<std::size_t> nextSlot(plan.firstLineOfFile.begin(), plan.firstLineOfFile.end() - 1);
-    plan.lineOrder.resize(output.lines.size());
+    plan.lineTexts.resize(output.lines.size());
     for (std::size_t line = 0; line < output.lines.size(); ++line) {
-      plan.lineOrder[nextSlot[output.lines.fileId(line)]++] = line;
+      plan.lineTexts[nextSlot[output.lines.fileId(line)]++] = output.lines.text(line);
     }
     return plan;
   } catch (const std::bad_alloc&) {
@@ -48,8 +50,8 @@ bool flush(std::FILE* file, std::string& buffer) {
 }
 
 // Creates or truncates the file and writes its lines; false when any step fails.
-bool writeFile(std::string_view name, const OutputCollections& output, const WritePlan& plan,
-               std::uint32_t fileId, std::string& buffer) {
+bool writeFile(std::string_view name, const WritePlan& plan, std::uint32_t fileId,
+               std::string& buffer) {
   // A C string would end at the zero byte and name another, shorter file.
   if (name.find('\0') != std::string_view::npos)
     return false;
@@ -61,7 +63,7 @@ bool writeFile(std::string_view name, const OutputCollections& output, const Wri
   bool written = true;
   for (std::size_t slot = plan.firstLineOfFile[fileId]; slot < plan.firstLineOfFile[fileId + 1];
        ++slot) {
-    buffer.append(output.lines.text(plan.lineOrder[slot]));
+    buffer.append(plan.lineTexts[slot]);
     buffer.append("\r\n");
     if (buffer.size() >= kFlushBytes)
       written = flush(file, buffer) && written;
@@ -89,7 +91,7 @@ bool writeOutputFiles(const OutputCollections& output, MessageSink& messages) {
   buffer.reserve(kFlushBytes + 2 * ShortText::kCapacity);
   for (std::uint32_t fileId : plan->fileOrder) {
     std::string_view name = output.files.name(fileId);
-    if (!writeFile(name, output, *plan, fileId, buffer))
+    if (!writeFile(name, *plan, fileId, buffer))
       reportWriteFailure(name, messages);
   }
   return true;
