@@ -1,5 +1,6 @@
 #include "driver/control_file_reader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -9,19 +10,28 @@ namespace {
 constexpr std::size_t kBufferBytes = std::size_t{256} << 10;
 constexpr unsigned char kSub = 26;
 
-// The number of bytes in front of the first CR, LF or SUB, or `size` when there is none.
+// Lowers `limit` to the index of the first `byte` in front of it, if there is one.
+void stopAtFirst(const unsigned char* bytes, unsigned char byte, std::size_t from,
+                 std::size_t& limit) {
+  if (const void* found = std::memchr(bytes + from, byte, limit - from))
+    limit = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - bytes);
+}
+
+// The number of bytes in front of the first CR, LF or SUB, or `size` when there is none. It
+// looks a window at a time, so that a file whose lines end with CR alone is not searched for
+// LF to the end of the buffer for every one of its lines.
 std::size_t lengthToLineEnd(const unsigned char* bytes, std::size_t size) {
-  std::size_t limit = size;
-  if (const void* found = std::memchr(bytes, '\n', limit)) {
-    limit = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - bytes);
+  constexpr std::size_t kWindow = 512;
+  for (std::size_t from = 0; from < size; from += kWindow) {
+    const std::size_t windowEnd = std::min(size, from + kWindow);
+    std::size_t limit = windowEnd;
+    stopAtFirst(bytes, '\n', from, limit);
+    stopAtFirst(bytes, '\r', from, limit);
+    stopAtFirst(bytes, kSub, from, limit);
+    if (limit < windowEnd)
+      return limit;
   }
-  if (const void* found = std::memchr(bytes, '\r', limit)) {
-    limit = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - bytes);
-  }
-  if (const void* found = std::memchr(bytes, kSub, limit)) {
-    limit = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - bytes);
-  }
-  return limit;
+  return size;
 }
 
 }  // namespace
