@@ -38,36 +38,50 @@ bool cutCountdownLine(const ShortText& line, CountdownEntry& entry) {
   return true;
 }
 
-bool holdsAny(const HeldMacros& held, const ShortText& a, const ShortText& b, const ShortText& c) {
-  return held.contains(a) || held.contains(b) || held.contains(c);
-}
+// One unit of the counts: its three macro names, in the order they are filled, and its words.
+struct CountdownUnit {
+  const ShortText& pastName;
+  const ShortText& remainingName;
+  const ShortText& wordName;
+  const PluralForms& words;
+};
+
+const CountdownUnit kUnits[] = {
+    {macros::daysPast, macros::daysRemaining, macros::dayWord, dayWords},
+    {macros::hoursPast, macros::hoursRemaining, macros::hourWord, hourWords},
+    {macros::monthsPast, macros::monthsRemaining, macros::monthWord, monthWords},
+};
+
+// Which of a unit's names the template holds.
+struct HeldNames {
+  bool past;
+  bool remaining;
+  bool word;
+};
 
 // A date in the past has nothing remaining and one in the future nothing past.
-bool directionFits(const HeldMacros& held, std::int32_t days) {
-  if (days == 0)
-    return true;
-  if (days > 0)
-    return !holdsAny(held, macros::daysRemaining, macros::monthsRemaining, macros::hoursRemaining);
-  return !holdsAny(held, macros::daysPast, macros::monthsPast, macros::hoursPast);
+bool directionFits(const HeldNames (&held)[3], std::int32_t days) {
+  for (const HeldNames& unit : held) {
+    if ((days > 0 && unit.remaining) || (days < 0 && unit.past))
+      return false;
+  }
+  return true;
 }
 
 // The fills of the count, its negation and the unit word of one unit, in that order. A name
 // that the template did not hold cannot come in later: no value holds a "%". So the fills of the
 // names it lacks, and their values, are left out; they would change nothing.
-void addUnitFills(MacroFills& fills, const HeldMacros& held, std::int32_t count,
-                  const ShortText& pastName, const ShortText& remainingName,
-                  const ShortText& wordName, const PluralForms& words) {
-  if (held.contains(pastName))
-    fills.add(pastName, formatInteger(count));
-  bool remainingHeld = held.contains(remainingName);
-  bool wordHeld = held.contains(wordName);
-  if (!remainingHeld && !wordHeld)
+void addUnitFills(MacroFills& fills, const HeldNames& held, std::int32_t count,
+                  const CountdownUnit& unit) {
+  if (held.past)
+    fills.add(unit.pastName, formatInteger(count));
+  if (!held.remaining && !held.word)
     return;
   ShortText remaining = formatInteger(wrappingNegate(count));
-  if (remainingHeld)
-    fills.add(remainingName, remaining);
-  if (wordHeld)
-    fills.add(wordName, choosePluralForm(remaining, words));
+  if (held.remaining)
+    fills.add(unit.remainingName, remaining);
+  if (held.word)
+    fills.add(unit.wordName, choosePluralForm(remaining, unit.words));
 }
 
 }  // namespace
@@ -82,16 +96,19 @@ bool parseCountdownLine(const ShortText& line, const ClockReading& clock,
                        dayNumber(entry.date.year, entry.date.month, entry.date.day));
   std::int32_t hours = wrappingAdd(wrappingMultiply(days, 24), clock.hour);
   std::int32_t months = days / 31;
-  const HeldMacros held(entry.pattern);
+  const std::int32_t counts[] = {days, hours, months};
+  const HeldMacros macrosHeld(entry.pattern);
+  HeldNames held[3];
+  for (int unit = 0; unit < 3; ++unit) {
+    held[unit] = {macrosHeld.contains(kUnits[unit].pastName),
+                  macrosHeld.contains(kUnits[unit].remainingName),
+                  macrosHeld.contains(kUnits[unit].wordName)};
+  }
   if (!directionFits(held, days))
     return false;
   MacroFills fills;
-  addUnitFills(fills, held, days, macros::daysPast, macros::daysRemaining, macros::dayWord,
-               dayWords);
-  addUnitFills(fills, held, hours, macros::hoursPast, macros::hoursRemaining, macros::hourWord,
-               hourWords);
-  addUnitFills(fills, held, months, macros::monthsPast, macros::monthsRemaining, macros::monthWord,
-               monthWords);
+  for (int unit = 0; unit < 3; ++unit)
+    addUnitFills(fills, held[unit], counts[unit], kUnits[unit]);
   fills.add(macros::quote, macros::doubleQuote);
   ShortText& pattern = entry.pattern;
   expandMacros(pattern, fills);
