@@ -1,18 +1,29 @@
 #include "output/output_file_set.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace ostrel {
 namespace {
 
+// Eight bytes a step, then a final mix (that of MurmurHash3) so that the low bits, which pick
+// the slot, depend on every byte. A byte at a time, the chain of multiplications was the cost of
+// a name. The value only places names in the index, so the byte order may change it.
 std::uint32_t hashName(std::string_view name) {
-  std::uint32_t hash = 2166136261u;  // FNV-1a: short names, one pass, good spread
-  for (char byte : name) {
-    hash ^= static_cast<unsigned char>(byte);
-    hash *= 16777619u;
+  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
+  std::uint64_t hash = name.size();
+  std::size_t index = 0;
+  for (; index + 8 <= name.size(); index += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, name.data() + index, 8);
+    hash = (hash ^ word) * kMultiplier;
   }
-  return hash;
+  std::uint64_t tail = 0;
+  std::memcpy(&tail, name.data() + index, name.size() - index);
+  hash = (hash ^ tail) * kMultiplier;
+  hash = (hash ^ (hash >> 33)) * 0xFF51AFD7ED558CCDu;
+  return static_cast<std::uint32_t>(hash ^ (hash >> 33));
 }
 
 }  // namespace
