@@ -61,7 +61,7 @@ bool ControlFileReader::haveByte() {
 }
 
 bool ControlFileReader::takeLine(ShortText& line) {
-  line = ShortText();
+  line.truncate(0);
   while (haveByte()) {
     const unsigned char* start = buffer_.get() + position_;
     std::size_t available = filled_ - position_;
