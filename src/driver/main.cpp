@@ -12,8 +12,9 @@ int main(int argc, char**) {
     return ostrel::runOstrel(argc - 1, ostrel::readLocalClock,
                              {ostrel::parseCountdownLine, ostrel::parsePeriodLine}, messages);
   } catch (const std::bad_alloc&) {
-    // The collections report their own shortage; this catches what is left, such as a message.
-    messages.writeLine("Error: Out of memory.");
+    // The collections report their own shortage; this catches the rest, such as a message
+    // while the control files are read. The writer allocates nothing once it has begun.
+    messages.writeLine(ostrel::kOutOfMemoryMessage);
     return ostrel::kOutOfMemoryStatus;
   }
 }

@@ -83,7 +83,7 @@ int runOstrel(int argumentCount, const std::function<ClockReading()>& readClock,
       break;
   }
   if (output.outOfMemory || !writeOutputFiles(output, messages)) {
-    messages.writeLine("Out of memory: no output file was written.");
+    messages.writeLine(kOutOfMemoryMessage);
     return kOutOfMemoryStatus;
   }
   return errorLevel;

@@ -16,8 +16,9 @@ struct EntryHandlers {
   EntryHandler period;
 };
 
-/// Exit status when the collections ran out of memory; no output file is written then.
+/// Exit status and message when memory ran out; no output file is written then.
 constexpr int kOutOfMemoryStatus = 32;
+constexpr const char* kOutOfMemoryMessage = "Out of memory: no output file was written.";
 
 /// One whole run: banner, the refusal of arguments, one clock reading, both control files from
 /// the current directory, then the output files. Returns the exit status. `memoryLimit` bounds
