@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "macro_reference.h"
+#include "support/macro_reference.h"
 #include "templates/macro_expansion.h"
 
 namespace {
@@ -48,14 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ShortText expanded = original;
   expandMacro(expanded, ShortText(name), ShortText(value));
   ShortText reference = original;
-  ostrel::fuzz::expandMacroStepByStep(reference, ShortText(name), ShortText(value));
+  ostrel::testing::expandMacroStepByStep(reference, ShortText(name), ShortText(value));
   FUZZ_CHECK(expanded.view() == reference.view());
 
   // The quote macro is the same expansion with its fixed name and value.
   ShortText quoted = original;
   expandQuoteMacro(quoted);
   ShortText quotedReference = original;
-  ostrel::fuzz::expandMacroStepByStep(quotedReference, ShortText("%QUOTE"), ShortText("\""));
+  ostrel::testing::expandMacroStepByStep(quotedReference, ShortText("%QUOTE"), ShortText("\""));
   FUZZ_CHECK(quoted.view() == quotedReference.view());
   return 0;
 }

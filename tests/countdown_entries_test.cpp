@@ -6,6 +6,7 @@
 
 #include "support/program_run.h"
 #include "support/temporary_directory.h"
+#include "support/unit_words.h"
 
 namespace ostrel {
 namespace {
@@ -15,17 +16,6 @@ using testing::runProgram;
 using testing::TemporaryDirectory;
 using testing::writeBytes;
 using Files = std::map<std::string, std::string>;
-
-// The unit words as code page 866 bytes.
-#define DAY_ONE "\xA4\xA5\xAD\xEC"
-#define DAY_FEW "\xA4\xAD\xEF"
-#define DAY_MANY "\xA4\xAD\xA5\xA9"
-#define HOUR_ONE "\xE7\xA0\xE1"
-#define HOUR_FEW "\xE7\xA0\xE1\xA0"
-#define HOUR_MANY "\xE7\xA0\xE1\xAE\xA2"
-#define MONTH_ONE "\xAC\xA5\xE1\xEF\xE6"
-#define MONTH_FEW "\xAC\xA5\xE1\xEF\xE6\xA0"
-#define MONTH_MANY "\xAC\xA5\xE1\xEF\xE6\xA5\xA2"
 
 constexpr ClockReading kChristmas{2024, 12, 25, 9};
 

@@ -6,6 +6,7 @@
 
 #include "support/program_run.h"
 #include "support/temporary_directory.h"
+#include "support/unit_words.h"
 
 namespace ostrel {
 namespace {
@@ -15,14 +16,6 @@ using testing::runProgram;
 using testing::TemporaryDirectory;
 using testing::writeBytes;
 using Files = std::map<std::string, std::string>;
-
-#define DAY_ONE "\xA4\xA5\xAD\xEC"
-#define DAY_FEW "\xA4\xAD\xEF"
-#define DAY_MANY "\xA4\xAD\xA5\xA9"
-#define HOUR_FEW "\xE7\xA0\xE1\xA0"
-#define HOUR_MANY "\xE7\xA0\xE1\xAE\xA2"
-#define MONTH_FEW "\xAC\xA5\xE1\xEF\xE6\xA0"
-#define MONTH_MANY "\xAC\xA5\xE1\xEF\xE6\xA5\xA2"
 
 constexpr ClockReading kIdesOfMarch{2024, 3, 15, 10};
 

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <ctime>
 #include <string>
 
+#include "driver/clock.h"
 #include "support/binary_runner.h"
 #include "support/temporary_directory.h"
 
@@ -21,18 +21,11 @@ struct LocalNow {
   bool operator==(const LocalNow&) const = default;
 };
 
+// The program's own clock seam, read here as the binary reads it.
 LocalNow localNow() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &now);
-#else
-  localtime_r(&now, &local);
-#endif
   using namespace std::chrono;
-  return {year_month_day{year{local.tm_year + 1900}, month{static_cast<unsigned>(local.tm_mon + 1)},
-                         day{static_cast<unsigned>(local.tm_mday)}},
-          local.tm_hour};
+  ClockReading clock = readLocalClock();
+  return {year_month_day{year{clock.year}, month{clock.month}, day{clock.day}}, clock.hour};
 }
 
 // What the two entries must say at `now`, computed here from the calendar.

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/macro_reference.h"
+
 namespace ostrel {
 namespace {
 
@@ -14,29 +16,7 @@ std::string str(const ShortText& value) {
   return std::string(value.view());
 }
 
-// The expansion done literally as its definition reads, with the text operations: upper-case
-// the name and a search copy, then replace one occurrence at a time, cutting the searched part
-// off the front of the search copy and working out where the next occurrence lies in the
-// template.
-void expandStepByStep(ShortText& pattern, const ShortText& name, const ShortText& value) {
-  const ShortText upperName = upperCaseAscii(name);
-  ShortText search = upperCaseAscii(pattern);
-  const int nameLength = upperName.length();
-  const int valueLength = value.length();
-  int position = findText(upperName, search);
-  if (position == 0)
-    return;
-  int found = position;
-  for (;;) {
-    deleteSlice(pattern, position, nameLength);
-    insertText(value, pattern, position);
-    deleteSlice(search, 1, found + nameLength - 1);
-    found = findText(upperName, search);
-    if (found == 0)
-      return;
-    position = position + valueLength + found - 1;
-  }
-}
+using testing::expandMacroStepByStep;
 
 struct ExpansionCase {
   std::string pattern;
@@ -51,7 +31,7 @@ void expectExpansion(const ExpansionCase& c) {
   expandMacro(fast, ShortText(c.name), ShortText(c.value));
   EXPECT_EQ(str(fast), c.result);
   ShortText reference(c.pattern);
-  expandStepByStep(reference, ShortText(c.name), ShortText(c.value));
+  expandMacroStepByStep(reference, ShortText(c.name), ShortText(c.value));
   EXPECT_EQ(str(reference), c.result) << "step by step";
 }
 
@@ -89,7 +69,7 @@ TEST(ExpandMacro, ReplacesEveryOccurrence) {
        std::string("a\0\0b", 4)},
   };
   for (const ExpansionCase& c : cases) {
-    SCOPED_TRACE(testing::Message()
+    SCOPED_TRACE(::testing::Message()
                  << "'" << c.pattern << "' name '" << c.name << "' value '" << c.value << "'");
     expectExpansion(c);
   }
@@ -114,8 +94,8 @@ TEST(ExpandMacro, KeepsTheFirst255Bytes) {
       {x250 + "%Q%Q%", "%Q", "", x250 + "%"},
   };
   for (const ExpansionCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.pattern.size() << " bytes, name '" << c.name << "' value '"
-                                    << c.value << "'");
+    SCOPED_TRACE(::testing::Message() << c.pattern.size() << " bytes, name '" << c.name
+                                      << "' value '" << c.value << "'");
     expectExpansion(c);
   }
 }
@@ -236,7 +216,7 @@ TEST(ExpandMacro, AgreesWithTheStepByStepExpansion) {
     ShortText fast = random.text(alphabet, patternLength);
     ShortText reference = fast;
     expandMacro(fast, name, value);
-    expandStepByStep(reference, name, value);
+    expandMacroStepByStep(reference, name, value);
     ASSERT_EQ(str(fast), str(reference))
         << "round " << round << ": name '" << str(name) << "' value '" << str(value) << "'";
     reachedTheLimit += fast.length() == ShortText::kCapacity && value.length() > name.length();

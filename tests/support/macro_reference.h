@@ -2,9 +2,9 @@
 
 #include "text/short_text.h"
 
-namespace ostrel::fuzz {
+namespace ostrel::testing {
 
-/// The expansion done literally, step by step with the text operations: upper-case the name
+/// The macro expansion done literally, step by step with the text operations: upper-case the name
 /// and a search copy of the template, then replace one occurrence at a time, cutting the
 /// searched part off the front of the search copy and working out where the next occurrence
 /// lies in the template from the value's length.
@@ -31,4 +31,4 @@ inline void expandMacroStepByStep(ShortText& pattern, const ShortText& name,
   }
 }
 
-}  // namespace ostrel::fuzz
+}  // namespace ostrel::testing
