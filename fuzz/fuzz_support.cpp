@@ -27,6 +27,14 @@ ClockReading clockFromBytes(const std::uint8_t* data) {
   return clock;
 }
 
+std::optional<LineInput> lineInputFromBytes(const std::uint8_t* data, std::size_t size) {
+  if (size < kClockBytes || size > kClockBytes + ShortText::kCapacity)
+    return std::nullopt;
+  return LineInput{
+      clockFromBytes(data),
+      std::string_view(reinterpret_cast<const char*>(data + kClockBytes), size - kClockBytes)};
+}
+
 std::string_view trimSpaceBytes(std::string_view text) {
   while (!text.empty() && text.front() == ' ')
     text.remove_prefix(1);

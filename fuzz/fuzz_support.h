@@ -17,6 +17,14 @@ namespace ostrel::fuzz {
 constexpr std::size_t kClockBytes = 9;
 ClockReading clockFromBytes(const std::uint8_t* data);
 
+/// The input of a line handler target: the clock from the first bytes, the line from the rest.
+struct LineInput {
+  ClockReading clock;
+  std::string_view bytes;
+};
+/// Nothing for an input too short for the clock or with a line longer than 255 bytes.
+std::optional<LineInput> lineInputFromBytes(const std::uint8_t* data, std::size_t size);
+
 /// The bytes of `text` without the spaces (byte 32 only) at both ends.
 std::string_view trimSpaceBytes(std::string_view text);
 

@@ -63,11 +63,11 @@ void checkLonePercent(std::string_view pattern, std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace ostrel;
   using namespace ostrel::fuzz;
-  if (size < kClockBytes || size > kClockBytes + ShortText::kCapacity)
+  const std::optional<LineInput> input = lineInputFromBytes(data, size);
+  if (!input)
     return 0;
-  const ClockReading clock = clockFromBytes(data);
-  const std::string_view bytes(reinterpret_cast<const char*>(data + kClockBytes),
-                               size - kClockBytes);
+  const ClockReading clock = input->clock;
+  const std::string_view bytes = input->bytes;
   const ShortText line(bytes);
 
   OutputCollections output;
