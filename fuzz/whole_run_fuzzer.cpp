@@ -27,6 +27,7 @@
 #include "entries/countdown_entry.h"
 #include "entries/period_entry.h"
 #include "fuzz_check.h"
+#include "support/banner.h"
 
 namespace ostrel::fuzz {
 namespace {
@@ -36,7 +37,7 @@ using Folder = std::map<std::string, std::string>;  // relative path -> bytes
 
 constexpr std::string_view kSeparator = "\n====\n";
 constexpr ClockReading kClock{2024, 3, 15, 10};
-constexpr std::string_view kBanner = "Ostrel v0.34\r\n\r\n";
+using ostrel::testing::kBanner;
 constexpr std::string_view kOutOfMemory = "Out of memory: no output file was written.\r\n";
 
 // The folder the runs happen in, made once and removed when the fuzzer ends (a crash leaves

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "support/banner.h"
 #include "support/program_run.h"
 #include "support/temporary_directory.h"
 #include "support/unit_words.h"
@@ -33,10 +34,10 @@ void checkCase(const CountdownCase& c) {
   testing::ProgramRun run = runProgram(c.clock);
   if (c.files.empty()) {
     EXPECT_EQ(run.standardOutput,
-              "Ostrel v0.34\r\n\r\nWrong format or date at line 1 in dates.ctl.\r\n");
+              std::string(testing::kBanner) + "Wrong format or date at line 1 in dates.ctl.\r\n");
     EXPECT_EQ(run.exitStatus, 2);
   } else {
-    EXPECT_EQ(run.standardOutput, "Ostrel v0.34\r\n\r\n");
+    EXPECT_EQ(run.standardOutput, testing::kBanner);
     EXPECT_EQ(run.exitStatus, 0);
   }
   EXPECT_EQ(outputFiles(), c.files);

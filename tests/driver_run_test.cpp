@@ -6,6 +6,7 @@
 #include <string>
 
 #include "driver/run.h"
+#include "support/banner.h"
 #include "support/temporary_directory.h"
 
 namespace ostrel {
@@ -16,7 +17,7 @@ using testing::readBytes;
 using testing::TemporaryDirectory;
 using testing::writeBytes;
 
-const std::string kBanner = "Ostrel v0.34\r\n\r\n";
+const std::string kBanner(testing::kBanner);
 constexpr ClockReading kClock{2024, 3, 15, 10};
 
 // Refuses lines that hold "REFUSE"; hands every other line, exactly as received, to a file.

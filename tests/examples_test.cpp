@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "support/banner.h"
 #include "support/binary_runner.h"
 #include "support/program_run.h"
 #include "support/temporary_directory.h"
@@ -38,7 +39,7 @@ TEST(Examples, RunCleanlyAndWriteOnlyTheNamedFiles) {
   std::filesystem::copy_file(examples / "dates.ctl", "dates.ctl");
   std::filesystem::copy_file(examples / "periods.ctl", "periods.ctl");
   testing::BinaryResult result = testing::runShippedBinary();
-  EXPECT_EQ(result.standardOutput, "Ostrel v0.34\r\n\r\n");
+  EXPECT_EQ(result.standardOutput, testing::kBanner);
   EXPECT_EQ(result.exitStatus, 0);
   std::set<std::string> countdownFiles = namedFiles(readBytes("dates.ctl"));
   std::set<std::string> periodFiles = namedFiles(readBytes("periods.ctl"));

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/banner.h"
 #include "support/binary_runner.h"
 #include "support/program_run.h"
 #include "support/temporary_directory.h"
@@ -30,7 +31,7 @@ using testing::TemporaryDirectory;
 using testing::writeBytes;
 using FileMap = std::map<std::string, std::string>;
 
-const std::string kBanner = "Ostrel v0.34\r\n\r\n";
+const std::string kBanner(testing::kBanner);
 
 // Present before every run. Short names are the likeliest for a hostile line to produce.
 const FileMap kSentinels = {

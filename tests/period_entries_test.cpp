@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "support/banner.h"
 #include "support/program_run.h"
 #include "support/temporary_directory.h"
 #include "support/unit_words.h"
@@ -36,7 +37,7 @@ void checkCase(const PeriodCase& c) {
   testing::ProgramRun run = runProgram(c.clock);
   std::string messages =
       c.refused ? "Wrong format or period at line 1 in periods.ctl.\r\n" : std::string();
-  EXPECT_EQ(run.standardOutput, "Ostrel v0.34\r\n\r\n" + messages);
+  EXPECT_EQ(run.standardOutput, std::string(testing::kBanner) + messages);
   EXPECT_EQ(run.exitStatus, c.refused ? 4 : 0);
   EXPECT_EQ(outputFiles(), c.files);
 }

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "support/banner.h"
 #include "support/binary_runner.h"
 #include "support/temporary_directory.h"
 
@@ -20,7 +21,8 @@ TEST(ShippedBinary, RefusesAnyArgumentWithoutOpeningAFile) {
     SCOPED_TRACE(argument);
     testing::BinaryResult result = runShippedBinary({argument});
     EXPECT_EQ(result.standardOutput,
-              "Ostrel v0.34\r\n\r\nNo command line parameters needed. See configuration.\r\n");
+              std::string(testing::kBanner) +
+                  "No command line parameters needed. See configuration.\r\n");
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_FALSE(std::filesystem::exists("out.txt"));
   }
@@ -30,7 +32,7 @@ TEST(ShippedBinary, ReportsBothControlFilesMissing) {
   TemporaryDirectory directory;
   testing::BinaryResult result = runShippedBinary();
   EXPECT_EQ(result.standardOutput,
-            "Ostrel v0.34\r\n\r\nCan't open dates.ctl.\r\nCan't open periods.ctl.\r\n");
+            std::string(testing::kBanner) + "Can't open dates.ctl.\r\nCan't open periods.ctl.\r\n");
   EXPECT_EQ(result.exitStatus, 24);
   EXPECT_TRUE(std::filesystem::is_empty(directory.path()));
 }

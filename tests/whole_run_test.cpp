@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "support/banner.h"
 #include "support/program_run.h"
 #include "support/temporary_directory.h"
 
@@ -34,10 +35,9 @@ TEST(WholeRun, BothControlFilesTogether) {
   writeBytes("shared.txt", "yesterday's text that is longer than today's\r\n");
   writeBytes("emptied.txt", "yesterday\r\n");
   testing::ProgramRun run = runProgram({2024, 12, 25, 9});
-  EXPECT_EQ(run.standardOutput,
-            "Ostrel v0.34\r\n\r\n"
-            "Wrong format or date at line 3 in dates.ctl.\r\n"
-            "Wrong format or period at line 3 in periods.ctl.\r\n");
+  EXPECT_EQ(run.standardOutput, std::string(testing::kBanner) +
+                                    "Wrong format or date at line 3 in dates.ctl.\r\n"
+                                    "Wrong format or period at line 3 in periods.ctl.\r\n");
   EXPECT_EQ(run.exitStatus, 6);
   EXPECT_EQ(outputFiles(), (Files{
                                {"B.txt", "Since 24\r\n"},

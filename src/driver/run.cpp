@@ -3,6 +3,7 @@
 #include <string>
 
 #include "driver/control_file_reader.h"
+#include "driver/version.h"
 #include "output/output_writer.h"
 
 namespace ostrel {
@@ -64,7 +65,7 @@ std::uint8_t readControlFile(const ControlFile& control, const ClockReading& clo
 
 int runOstrel(int argumentCount, const std::function<ClockReading()>& readClock,
               const EntryHandlers& handlers, MessageSink& messages, std::size_t memoryLimit) {
-  messages.writeLine("Ostrel v0.34");
+  messages.writeLine(std::string("Ostrel v") + kVersion);
   messages.writeLine("");
   if (argumentCount > 0) {
     messages.writeLine("No command line parameters needed. See configuration.");
