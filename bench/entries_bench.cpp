@@ -24,9 +24,10 @@ std::vector<ShortText> asTexts(const std::vector<std::string>& lines) {
 void handleLines(benchmark::State& state, EntryHandler handler,
                  const std::vector<ShortText>& lines) {
   for (auto _ : state) {
-    OutputCollections output;
+    MemoryBudget budget;
+    OutputCollections output(budget);
     for (const ShortText& line : lines)
-      benchmark::DoNotOptimize(handler(line, kClock, output));
+      benchmark::DoNotOptimize(handler(line, kClock, output).accepted);
     benchmark::DoNotOptimize(output.lines.size());
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(lines.size()));

@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes = input->bytes;
   const ShortText line(bytes);
 
-  OutputCollections output;
+  MemoryBudget budget;
+  OutputCollections output(budget);
   addEarlierEntries(output);
   const std::optional<CountdownFields> fields = cutCountdownFields(bytes);
   const bool nameKnown = fields && holdsFile(output.files, fields->fileName);
@@ -61,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::int32_t days = 0;
   const bool expected = mustAccept(fields, clock, days);
 
-  const bool accepted = parseCountdownLine(line, clock, output);
+  const bool accepted = parseCountdownLine(line, clock, output).accepted;
   FUZZ_CHECK(accepted == expected);
   checkCollections(output);
   if (!accepted) {

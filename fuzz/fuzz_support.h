@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "driver/entry_contract.h"
+#include "entries/entry_handler.h"
 #include "fuzz_check.h"
 #include "output/output_collections.h"
 

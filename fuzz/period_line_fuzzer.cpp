@@ -70,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes = input->bytes;
   const ShortText line(bytes);
 
-  OutputCollections output;
+  MemoryBudget budget;
+  OutputCollections output(budget);
   addEarlierEntries(output);
   const std::optional<PeriodFields> fields = cutPeriodFields(bytes);
   const std::optional<PeriodValues> values =
@@ -78,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool nameKnown = fields && holdsFile(output.files, fields->fileName);
   const CollectionsShape before = shapeOf(output);
 
-  const bool accepted = parsePeriodLine(line, clock, output);
+  const bool accepted = parsePeriodLine(line, clock, output).accepted;
   FUZZ_CHECK(accepted == values.has_value());
   checkCollections(output);
   if (!accepted || !values->holdsToday) {

@@ -28,6 +28,7 @@
 #include "entries/period_entry.h"
 #include "fuzz_check.h"
 #include "support/banner.h"
+#include "support/string_sink.h"
 
 namespace ostrel::fuzz {
 namespace {
@@ -114,15 +115,16 @@ struct ControlFile {
 };
 
 // The lines of a control file by the reading rules: CR LF, LF or CR end a line, SUB ends the
-// file, only the first 255 bytes of a line count.
+// file, a byte-order mark at the start is skipped. The lines are whole; the handler sees their
+// first 255 bytes.
 std::vector<std::string> splitLines(std::string_view bytes) {
   std::vector<std::string> lines;
-  std::size_t position = 0;
+  std::size_t position = bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
   while (position < bytes.size() && bytes[position] != '\x1A') {
     std::size_t end = bytes.find_first_of(std::string_view("\r\n\x1A", 3), position);
     if (end == std::string_view::npos)
       end = bytes.size();
-    lines.emplace_back(bytes.substr(position, std::min<std::size_t>(end - position, 255)));
+    lines.emplace_back(bytes.substr(position, end - position));
     if (end == bytes.size() || bytes[end] == '\x1A')
       break;
     position = end + 1;
@@ -159,8 +161,11 @@ void readControl(const ControlFile& control, EntryHandler handler, const char* r
     const std::string& line = lines[index];
     if (line.empty() || line[0] == ';')
       continue;
-    OutputCollections alone;
-    if (!handler(ShortText(line), kClock, alone)) {
+    // Past byte 255 only spaces may follow, or the file name would be cut.
+    const bool cutName = line.size() > 255 && line.find_first_not_of(' ', 255) != line.npos;
+    MemoryBudget budget;
+    OutputCollections alone(budget);
+    if (cutName || !handler(ShortText(line), kClock, alone).accepted) {
       expected.controlMessages.push_back(refusalText + std::to_string(index + 1) + " in " +
                                          control.name + ".\r\n");
       expected.status |= refusalFlag;
@@ -207,6 +212,20 @@ std::optional<std::string> createdPath(std::string_view name, const ControlFile 
   return folders.empty() ? std::string(file) : folders[0] + "/" + std::string(file);
 }
 
+// Whether `name` is one of the control files in the run's folder, however it is spelt.
+bool denotesControlFile(std::string_view name) {
+  std::string path;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t slash = std::min(name.find('/', start), name.size());
+    std::string_view part = name.substr(start, slash - start);
+    if (!part.empty() && part != ".")
+      path += (path.empty() ? "" : "/") + std::string(part);
+    start = slash + 1;
+  }
+  return path == "dates.ctl" || path == "periods.ctl";
+}
+
 ExpectedRun expectRun(const ControlFile (&controls)[2]) {
   ExpectedRun expected;
   Collected collected;
@@ -220,10 +239,10 @@ ExpectedRun expectRun(const ControlFile (&controls)[2]) {
               collected);
   if (collected.emptyName)
     expected.writerMessages.push_back("Error: Can't write to .\r\n");
-  // In name order, each file truncated and written whole: of two names for one file, the last.
+  // In name order, each file replaced whole: of two names for one file, the last.
   for (const std::string& name : collected.names) {
     std::optional<std::string> path = createdPath(name, controls);
-    if (!path) {
+    if (!path || denotesControlFile(name)) {
       expected.writerMessages.push_back("Error: Can't write to " + name + ".\r\n");
       continue;
     }
@@ -234,6 +253,8 @@ ExpectedRun expectRun(const ControlFile (&controls)[2]) {
     }
     expected.folder[*path] = content;
   }
+  if (!expected.writerMessages.empty())
+    expected.status |= kWriteFailureStatus;
   return expected;
 }
 
@@ -312,8 +333,8 @@ void showDifference(const char* what, std::string_view actual, std::string_view 
 
 void checkRun(const ControlFile (&controls)[2], bool memoryLimited, const std::string& written,
               int status, const Folder& folder) {
-  // 32 alone, or the sum of some of 2, 4, 8 and 16.
-  FUZZ_CHECK(status == kOutOfMemoryStatus || (status & ~0x1E) == 0);
+  // 32 alone, or the sum of some of 2, 4, 8, 16 and 64.
+  FUZZ_CHECK(status == kOutOfMemoryStatus || (status & ~0x5E) == 0);
   checkMessageForms(written);
   for (const auto& [path, content] : folder) {
     if (path != controls[0].name && path != controls[1].name)
@@ -349,11 +370,16 @@ void checkRun(const ControlFile (&controls)[2], bool memoryLimited, const std::s
   FUZZ_CHECK(folder == expected.folder);
 }
 
-int runInFolder(const fs::path& folder, std::size_t memoryLimit, StringSink& messages) {
+int runInFolder(const fs::path& folder, std::size_t memoryLimit, testing::StringSink& messages) {
   const fs::path previous = fs::current_path();
   fs::current_path(folder);
+  testing::StringSink reasons;
+  Console console(messages, reasons);
+  std::unique_ptr<FileSystem> files = makeSystemFileSystem();
+  RunOptions options;
+  options.memoryLimit = memoryLimit;
   const int status = runOstrel(
-      0, [] { return kClock; }, {parseCountdownLine, parsePeriodLine}, messages, memoryLimit);
+      0, [] { return kClock; }, *files, console, {}, options);
   fs::current_path(previous);
   return status;
 }
@@ -387,7 +413,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     else if (control.present)
       writeFile(folder / control.name, control.bytes);
   }
-  ostrel::StringSink messages;
+  ostrel::testing::StringSink messages;
   const int status = runInFolder(folder, memoryLimit, messages);
   checkRun(controls, limitExponent != 0, messages.written(), status, readFolder(folder));
   emptyFolder(folder);

@@ -6,17 +6,13 @@
 
 #include "support/banner.h"
 #include "support/program_run.h"
-#include "support/temporary_directory.h"
 #include "support/unit_words.h"
 
 namespace ostrel {
 namespace {
 
-using testing::outputFiles;
+using testing::Files;
 using testing::runProgram;
-using testing::TemporaryDirectory;
-using testing::writeBytes;
-using Files = std::map<std::string, std::string>;
 
 constexpr ClockReading kChristmas{2024, 12, 25, 9};
 
@@ -28,10 +24,8 @@ struct CountdownCase {
 
 void checkCase(const CountdownCase& c) {
   SCOPED_TRACE(c.line);
-  TemporaryDirectory directory;
-  writeBytes("dates.ctl", std::string(c.line) + "\r\n");
-  writeBytes("periods.ctl", "");
-  testing::ProgramRun run = runProgram(c.clock);
+  testing::ProgramRun run =
+      runProgram(c.clock, {{"dates.ctl", std::string(c.line) + "\r\n"}, {"periods.ctl", ""}});
   if (c.files.empty()) {
     EXPECT_EQ(run.standardOutput,
               std::string(testing::kBanner) + "Wrong format or date at line 1 in dates.ctl.\r\n");
@@ -40,7 +34,7 @@ void checkCase(const CountdownCase& c) {
     EXPECT_EQ(run.standardOutput, testing::kBanner);
     EXPECT_EQ(run.exitStatus, 0);
   }
-  EXPECT_EQ(outputFiles(), c.files);
+  EXPECT_EQ(run.outputFiles, c.files);
 }
 
 TEST(CountdownEntries, CountsAndUnitWords) {
@@ -118,15 +112,14 @@ TEST(CountdownEntries, LineSyntax) {
 
 TEST(CountdownEntries, FarDatesWrapWithoutFailing) {
   // Day counts of dates millions of years away wrap around in 32 bits; the words never refuse.
-  TemporaryDirectory directory;
-  writeBytes("dates.ctl",
-             "\"%DTOKEN %HTOKEN %MTOKEN\",1/1/-2147483648,far.txt\r\n"
-             "\"%DTOKEN %HTOKEN %MTOKEN\",31/12/2147483647,far.txt\r\n"
-             "\"%DTOKEN\",-2147483648/-2147483648/2000,far.txt\r\n");
-  writeBytes("periods.ctl", "");
-  testing::ProgramRun run = runProgram(kChristmas);
+  testing::ProgramRun run =
+      runProgram(kChristmas, {{"dates.ctl",
+                               "\"%DTOKEN %HTOKEN %MTOKEN\",1/1/-2147483648,far.txt\r\n"
+                               "\"%DTOKEN %HTOKEN %MTOKEN\",31/12/2147483647,far.txt\r\n"
+                               "\"%DTOKEN\",-2147483648/-2147483648/2000,far.txt\r\n"},
+                              {"periods.ctl", ""}});
   EXPECT_EQ(run.exitStatus, 0);
-  ASSERT_EQ(outputFiles().count("far.txt"), 1u);
+  ASSERT_EQ(run.outputFiles.count("far.txt"), 1u);
 }
 
 }  // namespace

@@ -1,57 +1,69 @@
-// The run end to end with stand-in handlers: control-file reading, messages, exit statuses.
+// The run end to end with stand-in handlers on files in memory: control-file reading,
+// messages, reasons, exit statuses, and every way of failing to read or write a file.
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <cerrno>
 #include <optional>
 #include <string>
 
-#include "driver/run.h"
 #include "support/banner.h"
-#include "support/temporary_directory.h"
+#include "support/fake_file_system.h"
+#include "support/program_run.h"
+#include "support/string_sink.h"
 
 namespace ostrel {
 namespace {
 
 using namespace std::string_literals;
-using testing::readBytes;
-using testing::TemporaryDirectory;
-using testing::writeBytes;
+using testing::FakeFileSystem;
+using testing::Files;
+using testing::ProgramRun;
 
 const std::string kBanner(testing::kBanner);
 constexpr ClockReading kClock{2024, 3, 15, 10};
 
-// Refuses lines that hold "REFUSE"; hands every other line, exactly as received, to a file.
-bool acceptIntoSeenDates(const ShortText& line, const ClockReading&, OutputCollections& output) {
+// Each refuses lines that hold "REFUSE", warns about lines that hold "WARN", and hands every
+// other line, exactly as received and marked with its file, to seen.txt.
+LineVerdict acceptDates(const ShortText& line, const ClockReading&, OutputCollections& output) {
   if (line.view().find("REFUSE") != std::string_view::npos)
-    return false;
-  return addOutputLine(line, ShortText("seen.txt"), output);
+    return LineVerdict::refused("dates reason");
+  addOutputLine(ShortText("d:" + std::string(line.view())), ShortText("seen.txt"), output);
+  LineVerdict verdict;
+  if (line.view().find("WARN") != std::string_view::npos)
+    verdict.warnings = {"first warning", "second warning"};
+  return verdict;
 }
 
-bool acceptIntoSeenPeriods(const ShortText& line, const ClockReading&, OutputCollections& output) {
+LineVerdict acceptPeriods(const ShortText& line, const ClockReading&, OutputCollections& output) {
   if (line.view().find("REFUSE") != std::string_view::npos)
-    return false;
-  return addOutputLine(line, ShortText("seen.txt"), output);
+    return LineVerdict::refused("periods reason");
+  addOutputLine(ShortText("p:" + std::string(line.view())), ShortText("seen.txt"), output);
+  return {};
+}
+
+// Writes one line of text to the file the line names; "-" names no file.
+LineVerdict lineNamesFile(const ShortText& line, const ClockReading&, OutputCollections& output) {
+  addOutputLine(ShortText("new"), line.view() == "-" ? ShortText() : line, output);
+  return {};
 }
 
 // Writes the clock reading it was given.
-bool recordClock(const ShortText&, const ClockReading& clock, OutputCollections& output) {
+LineVerdict recordClock(const ShortText&, const ClockReading& clock, OutputCollections& output) {
   std::string text = std::to_string(clock.year) + "-" + std::to_string(clock.month) + "-" +
                      std::to_string(clock.day) + " " + std::to_string(clock.hour);
-  return addOutputLine(ShortText(text), ShortText("clock.txt"), output);
+  addOutputLine(ShortText(text), ShortText("clock.txt"), output);
+  return {};
 }
 
-struct RunResult {
-  std::string standardOutput;
-  int exitStatus;
-};
+const EntryHandlers kStandIns{acceptDates, acceptPeriods};
 
-RunResult run(EntryHandlers handlers = {acceptIntoSeenDates, acceptIntoSeenPeriods},
-              int argumentCount = 0,
-              std::size_t memoryLimit = std::numeric_limits<std::size_t>::max()) {
-  StringSink messages;
-  int status = runOstrel(
-      argumentCount, [] { return kClock; }, handlers, messages, memoryLimit);
-  return {messages.written(), status};
+ProgramRun run(const Files& files, const RunOptions& options = {}) {
+  return testing::runProgram(kClock, files, kStandIns, options);
+}
+
+std::string seenFile(const ProgramRun& run) {
+  auto seen = run.outputFiles.find("seen.txt");
+  return seen == run.outputFiles.end() ? "<missing>" : seen->second;
 }
 
 struct ControlFilesCase {
@@ -86,15 +98,29 @@ TEST(Run, MessagesAndExitStatusForEachOutcome) {
   };
   for (const ControlFilesCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TemporaryDirectory directory;
+    Files files;
     if (c.dates)
-      writeBytes("dates.ctl", *c.dates);
+      files["dates.ctl"] = *c.dates;
     if (c.periods)
-      writeBytes("periods.ctl", *c.periods);
-    RunResult result = run();
+      files["periods.ctl"] = *c.periods;
+    ProgramRun result = run(files);
     EXPECT_EQ(result.standardOutput, kBanner + c.messages);
     EXPECT_EQ(result.exitStatus, c.exitStatus);
   }
+}
+
+TEST(Run, ReasonsAndWarningsGoToStandardErrorWithFileAndLine) {
+  ProgramRun result = run({{"dates.ctl", "ok\r\nREFUSE\r\nWARN\r\n"}});
+  EXPECT_EQ(result.standardOutput, kBanner +
+                                       "Wrong format or date at line 2 in dates.ctl.\r\n"
+                                       "Can't open periods.ctl.\r\n");
+  EXPECT_EQ(result.standardError,
+            "dates.ctl:2: dates reason\r\n"
+            "dates.ctl:3: first warning\r\n"
+            "dates.ctl:3: second warning\r\n"
+            "periods.ctl: No such file or directory (Ostrel looked for it in /fake)\r\n");
+  ProgramRun quiet = run({{"dates.ctl", "ok\r\n"}, {"periods.ctl", "ok\r\n"}});
+  EXPECT_EQ(quiet.standardError, "");
 }
 
 struct ReadingCase {
@@ -106,67 +132,89 @@ struct ReadingCase {
 
 TEST(Run, ReadingRules) {
   const std::string long300(300, 'L');
+  const std::string long255(255, 'L');
   const ReadingCase cases[] = {
-      {"CR LF", "a\r\nb\r\n", "a\r\nb\r\n", ""},
-      {"LF only", "a\nb\n", "a\r\nb\r\n", ""},
-      {"CR only", "a\rb\r", "a\r\nb\r\n", ""},
-      {"no line end at the end", "a\r\nb", "a\r\nb\r\n", ""},
-      {"LF CR makes empty lines that count", "a\n\rb\n\rREFUSE\n\r", "a\r\nb\r\n",
+      {"CR LF", "a\r\nb\r\n", "d:a\r\nd:b\r\n", ""},
+      {"LF only", "a\nb\n", "d:a\r\nd:b\r\n", ""},
+      {"CR only", "a\rb\r", "d:a\r\nd:b\r\n", ""},
+      {"no line end at the end", "a\r\nb", "d:a\r\nd:b\r\n", ""},
+      {"LF CR makes empty lines that count", "a\n\rb\n\rREFUSE\n\r", "d:a\r\nd:b\r\n",
        "Wrong format or date at line 5 in dates.ctl.\r\n"},
       {"CR CR LF is two line ends", "\r\r\nREFUSE", "",
        "Wrong format or date at line 3 in dates.ctl.\r\n"},
       {"SUB in a line ends the file",
        "a\r\nb\x1A"
        "c\r\nREFUSE\r\n",
-       "a\r\nb\r\n", ""},
-      {"SUB at a line start ends the file", "a\r\n\x1AREFUSE\r\n", "a\r\n", ""},
-      {"SUB right after CR", "a\r\x1A\nREFUSE", "a\r\n", ""},
-      {"300-byte line", long300 + "\r\nREFUSE\r\n", long300.substr(0, 255) + "\r\n",
+       "d:a\r\nd:b\r\n", ""},
+      {"SUB at a line start ends the file", "a\r\n\x1AREFUSE\r\n", "d:a\r\n", ""},
+      {"SUB right after CR", "a\r\x1A\nREFUSE", "d:a\r\n", ""},
+      {"a long line with only spaces past byte 255", long255 + std::string(45, ' ') + "\r\nx",
+       "d:" + long255.substr(0, 253) + "\r\nd:x\r\n", ""},
+      {"a long line whose name would be cut", long300 + "\r\nREFUSE\r\n", "",
+       "Wrong format or date at line 1 in dates.ctl.\r\n"
        "Wrong format or date at line 2 in dates.ctl.\r\n"},
-      {"long line whose rest ends in SUB", long300 + "\x1AREFUSE", long300.substr(0, 255) + "\r\n",
-       ""},
+      {"long line whose rest ends in SUB", long255 + "  \x1AREFUSE",
+       "d:" + long255.substr(0, 253) + "\r\n", ""},
       {"comment needs ; first", ";REFUSE\r\n ;REFUSE\r\n;\r\n", "",
        "Wrong format or date at line 2 in dates.ctl.\r\n"},
-      {"blank lines go to the handler", "   \r\n\t\r\n", "   \r\n\t\r\n", ""},
-      {"bytes pass unchanged", "\x00\x7F\xFF\xE0 x\t"s, "\x00\x7F\xFF\xE0 x\t\r\n"s, ""},
+      {"blank lines go to the handler", "   \r\n\t\r\n", "d:   \r\nd:\t\r\n", ""},
+      {"bytes pass unchanged", "\x00\x7F\xFF\xE0 x\t"s, "d:\x00\x7F\xFF\xE0 x\t\r\n"s, ""},
+      {"a byte-order mark is skipped", "\xEF\xBB\xBFREFUSE\r\nb", "d:b\r\n",
+       "Wrong format or date at line 1 in dates.ctl.\r\n"},
+      {"a byte-order mark only at the start", "a\r\n\xEF\xBB\xBF", "d:a\r\nd:\xEF\xBB\xBF\r\n", ""},
   };
   for (const ReadingCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TemporaryDirectory directory;
-    writeBytes("dates.ctl", c.dates);
-    writeBytes("periods.ctl", "");
-    RunResult result = run();
+    ProgramRun result = run({{"dates.ctl", c.dates}, {"periods.ctl", ""}});
     EXPECT_EQ(result.standardOutput, kBanner + c.messages);
-    EXPECT_EQ(readBytes("seen.txt"), c.seen.empty() ? "<missing>" : c.seen);
+    EXPECT_EQ(seenFile(result), c.seen.empty() ? "<missing>" : c.seen);
   }
 }
 
-TEST(Run, ReadsAcrossBufferBoundaries) {
-  TemporaryDirectory directory;
-  // Long enough that lines, CR LF pairs and the 255-byte cut fall across every read.
+TEST(Run, ByteOrderMarkAndCutNamesAreExplained) {
+  ProgramRun result =
+      run({{"dates.ctl", "\xEF\xBB\xBF" + std::string(256, 'x')}, {"periods.ctl", ""}});
+  EXPECT_EQ(result.standardError,
+            "dates.ctl:1: the file starts with a UTF-8 byte-order mark, which is skipped; Ostrel "
+            "reads control files as bytes and writes its words in code page 866, so save the "
+            "file in code page 866 (see the README on UTF-8 editors)\r\n"
+            "dates.ctl:1: the line runs on past byte 255, where every line is cut, so its file "
+            "name would be cut short; shorten the template or the file name\r\n");
+  EXPECT_EQ(result.exitStatus, 2);
+}
+
+TEST(Run, ReadsInPiecesOfAnySize) {
+  // Lines, CR LF pairs and the 255-byte cut fall across every read and every piece.
   std::string dates;
   std::string seen;
-  for (int line = 0; line < 20000; ++line) {
+  for (int line = 0; line < 3000; ++line) {
     std::string text =
-        std::to_string(line) + std::string(static_cast<std::size_t>(line % 400), 'x');
+        std::to_string(line) + std::string(static_cast<std::size_t>(line % 300), 'x');
     dates += text + (line % 3 == 0 ? "\r\n" : line % 3 == 1 ? "\n" : "\r");
-    seen += text.substr(0, 255) + "\r\n";
+    if (text.size() <= 255)
+      seen += "d:" + text.substr(0, 253) + "\r\n";
   }
-  writeBytes("dates.ctl", dates);
-  RunResult result = run();
-  EXPECT_EQ(result.exitStatus, 16);
-  EXPECT_EQ(readBytes("seen.txt"), seen);
+  for (std::size_t readBytes : {1, 7, 4096}) {
+    for (std::size_t chunkBytes : {1, 100, 5000}) {
+      SCOPED_TRACE(::testing::Message()
+                   << readBytes << "-byte reads, " << chunkBytes << "-byte pieces");
+      FakeFileSystem files({{"dates.ctl", dates}, {"periods.ctl", ""}});
+      files.limitReads(readBytes);
+      RunOptions options;
+      options.chunkBytes = chunkBytes;
+      ProgramRun result = testing::runProgram(kClock, files, kStandIns, options);
+      EXPECT_EQ(seenFile(result), seen);
+      EXPECT_EQ(result.exitStatus, 2);  // the lines longer than 255 bytes
+    }
+  }
 }
 
 TEST(Run, LineNumbersDoNotWrap) {
-  TemporaryDirectory directory;
   std::string dates;
   for (int line = 1; line <= 65535; ++line)
     dates += ";\r\n";
   dates += "REFUSE\r\nREFUSE\r\n";
-  writeBytes("dates.ctl", dates);
-  writeBytes("periods.ctl", "");
-  RunResult result = run();
+  ProgramRun result = run({{"dates.ctl", dates}, {"periods.ctl", ""}});
   EXPECT_EQ(result.standardOutput, kBanner +
                                        "Wrong format or date at line 65536 in dates.ctl.\r\n"
                                        "Wrong format or date at line 65537 in dates.ctl.\r\n");
@@ -174,9 +222,11 @@ TEST(Run, LineNumbersDoNotWrap) {
 }
 
 TEST(Run, AnyArgumentIsRefusedBeforeTheClockOrAFile) {
-  TemporaryDirectory directory;
-  writeBytes("dates.ctl", "line\r\n");
-  StringSink messages;
+  FakeFileSystem files(Files{{"dates.ctl", "line\r\n"}});
+  files.fail("dates.ctl", FileStep::open, EACCES);  // a read would show in the reasons
+  testing::StringSink messages;
+  testing::StringSink reasons;
+  Console console(messages, reasons);
   bool clockRead = false;
   int status = runOstrel(
       2,
@@ -184,55 +234,163 @@ TEST(Run, AnyArgumentIsRefusedBeforeTheClockOrAFile) {
         clockRead = true;
         return kClock;
       },
-      {acceptIntoSeenDates, acceptIntoSeenPeriods}, messages);
+      files, console, kStandIns);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(messages.written(),
             kBanner + "No command line parameters needed. See configuration.\r\n");
+  EXPECT_EQ(reasons.written(), "");
   EXPECT_FALSE(clockRead);
-  EXPECT_FALSE(std::filesystem::exists("seen.txt"));
+  EXPECT_TRUE(files.replaced().empty());
 }
 
 TEST(Run, HandlersReceiveTheClockReading) {
-  TemporaryDirectory directory;
-  writeBytes("dates.ctl", "x\r\n");
-  writeBytes("periods.ctl", "y\r\n");
-  RunResult result = run({recordClock, recordClock});
+  ProgramRun result = testing::runProgram(
+      kClock, {{"dates.ctl", "x\r\n"}, {"periods.ctl", "y\r\n"}}, {recordClock, recordClock});
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(readBytes("clock.txt"), "2024-3-15 10\r\n2024-3-15 10\r\n");
+  EXPECT_EQ(result.outputFiles, (Files{{"clock.txt", "2024-3-15 10\r\n2024-3-15 10\r\n"}}));
 }
 
-TEST(Run, DatesLinesComeBeforePeriodsLinesAndRefusalsStillWrite) {
-  TemporaryDirectory directory;
-  writeBytes("dates.ctl", "d1\r\nREFUSE\r\nd2\r\n");
-  writeBytes("periods.ctl", "p1\r\n");
-  RunResult result = run();
+TEST(Run, EachFileGoesToItsHandlerDatesFirst) {
+  ProgramRun result = run({{"dates.ctl", "d1\r\nREFUSE\r\nd2\r\n"}, {"periods.ctl", "p1\r\n"}});
   EXPECT_EQ(result.exitStatus, 2);
-  EXPECT_EQ(readBytes("seen.txt"), "d1\r\nd2\r\np1\r\n");
+  EXPECT_EQ(seenFile(result), "d:d1\r\nd:d2\r\np:p1\r\n");
 }
 
-#ifndef _WIN32
-TEST(Run, ControlFileThatIsADirectoryCannotBeOpened) {
-  TemporaryDirectory directory;
-  std::filesystem::create_directory("dates.ctl");
-  writeBytes("periods.ctl", "p\r\n");
-  RunResult result = run();
-  EXPECT_EQ(result.standardOutput, kBanner + "Can't open dates.ctl.\r\n");
-  EXPECT_EQ(result.exitStatus, 8);
-  EXPECT_EQ(readBytes("seen.txt"), "p\r\n");
+TEST(Run, ReadErrorKeepsTheLinesBeforeIt) {
+  struct Case {
+    const char* label;
+    bool datesFail;
+    bool periodsFail;
+    std::string seen;
+    std::string messages;
+    int exitStatus;
+  };
+  const std::string datesRefused = "Wrong format or date at line 2 in dates.ctl.\r\n";
+  const std::string periodsRefused = "Wrong format or period at line 2 in periods.ctl.\r\n";
+  const Case cases[] = {
+      {"dates.ctl", true, false, "d:one\r\np:first\r\np:second\r\n",
+       datesRefused + "Can't open dates.ctl.\r\n" + periodsRefused, 10 | 4},
+      {"periods.ctl", false, true, "d:one\r\nd:three\r\np:first\r\n",
+       datesRefused + periodsRefused + "Can't open periods.ctl.\r\n", 2 | 20},
+      {"both", true, true, "d:one\r\np:first\r\n",
+       datesRefused + "Can't open dates.ctl.\r\n" + periodsRefused + "Can't open periods.ctl.\r\n",
+       30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    // Each fails in the middle of its last line: the line it cuts short must not count.
+    FakeFileSystem files(Files{{"dates.ctl", "one\r\nREFUSE\r\nthree\r\n"},
+                               {"periods.ctl", "first\nREFUSE\nsecond\n"}});
+    if (c.datesFail)
+      files.fail("dates.ctl", FileStep::read, EIO, 15);
+    if (c.periodsFail)
+      files.fail("periods.ctl", FileStep::read, EIO, 16);
+    files.limitReads(4);
+    ProgramRun result = testing::runProgram(kClock, files, kStandIns);
+    EXPECT_EQ(result.standardOutput, kBanner + c.messages);
+    EXPECT_EQ(result.exitStatus, c.exitStatus);
+    EXPECT_EQ(seenFile(result), c.seen);
+  }
+  FakeFileSystem files(Files{{"dates.ctl", "one\r\ntwo\r\nthree\r\n"}, {"periods.ctl", ""}});
+  files.fail("dates.ctl", FileStep::read, EIO, 12);
+  EXPECT_EQ(testing::runProgram(kClock, files, kStandIns).standardError,
+            "dates.ctl: reading failed after line 2 (Input/output error); the lines before it "
+            "were used\r\n");
 }
-#endif
 
 TEST(Run, OutOfMemoryWritesNoFile) {
-  TemporaryDirectory directory;
   std::string dates;
   for (int line = 0; line < 5000; ++line)
     dates += "line " + std::to_string(line) + "\r\n";
-  writeBytes("dates.ctl", dates);
-  writeBytes("seen.txt", "before");
-  RunResult result = run({acceptIntoSeenDates, acceptIntoSeenPeriods}, 0, 4096);
+  RunOptions options;
+  options.memoryLimit = 4096;
+  ProgramRun result = run({{"dates.ctl", dates}, {"seen.txt", "before"}}, options);
   EXPECT_EQ(result.standardOutput, kBanner + "Out of memory: no output file was written.\r\n");
   EXPECT_EQ(result.exitStatus, kOutOfMemoryStatus);
-  EXPECT_EQ(readBytes("seen.txt"), "before");
+  EXPECT_EQ(seenFile(result), "before");
+}
+
+// A failure at each step of replacing a file: the file keeps its old bytes, the failure is
+// reported with the system's reason, the status gets 64, and the files after it are written.
+TEST(Run, EveryStepOfReplacingAFileCanFail) {
+  struct Case {
+    FileStep step;
+    int code;
+    std::size_t afterBytes;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {FileStep::inspect, EACCES, 0,
+       "a.txt: cannot look at what the name is now (Permission denied)"},
+      {FileStep::createTemporary, EACCES, 0,
+       "a.txt: cannot create a temporary file in its folder (Permission denied)"},
+      {FileStep::write, ENOSPC, 2,
+       "a.txt: writing failed (No space left on device); it keeps its old bytes"},
+      {FileStep::write, EFBIG, 0, "a.txt: writing failed (File too large); it keeps its old bytes"},
+      {FileStep::close, EIO, 0,
+       "a.txt: finishing the write failed (Input/output error); it keeps its old bytes"},
+      {FileStep::rename, EBUSY, 0,
+       "a.txt: cannot put the new text in place of the old (Device or resource busy); it keeps "
+       "its old bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    FakeFileSystem files({{"dates.ctl", "a.txt\r\nb.txt\r\n"},
+                          {"periods.ctl", "REFUSE\r\n"},
+                          {"a.txt", "old a"},
+                          {"b.txt", "old b"}});
+    files.fail("a.txt", c.step, c.code, c.afterBytes);
+    ProgramRun result = testing::runProgram(kClock, files, {lineNamesFile, acceptPeriods});
+    EXPECT_EQ(result.standardOutput, kBanner +
+                                         "Wrong format or period at line 1 in periods.ctl.\r\n"
+                                         "Error: Can't write to a.txt.\r\n");
+    EXPECT_EQ(result.standardError, "periods.ctl:1: periods reason\r\n" + c.reason + "\r\n");
+    EXPECT_EQ(result.exitStatus, 4 | kWriteFailureStatus);
+    EXPECT_EQ(result.outputFiles, (Files{{"a.txt", "old a"}, {"b.txt", "new\r\n"}}));
+  }
+}
+
+TEST(Run, NamesThatCannotBeWrittenSetTheStatus) {
+  struct Case {
+    const char* label;
+    std::string dates;
+    std::string messages;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"empty name", "-\r\n", "Error: Can't write to .\r\n",
+       ": an accepted entry gives no file name; put one after the last comma of its line\r\n"},
+      {"zero byte", "a\0b\r\n"s, "Error: Can't write to a\0b.\r\n"s,
+       "a\0b: the name holds a zero byte, which no file name can hold\r\n"s},
+      {"a control file", "dates.ctl\r\n", "Error: Can't write to dates.ctl.\r\n",
+       "dates.ctl: it is one of the control files, which Ostrel only reads; give the entry "
+       "another file name\r\n"},
+      {"a control file spelt otherwise", "./periods.ctl\r\n",
+       "Error: Can't write to ./periods.ctl.\r\n",
+       "./periods.ctl: it is one of the control files, which Ostrel only reads; give the entry "
+       "another file name\r\n"},
+      {"a link to a control file", "link.ctl\r\n", "Error: Can't write to link.ctl.\r\n",
+       "link.ctl: it is one of the control files, which Ostrel only reads; give the entry "
+       "another file name\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    FakeFileSystem files({{"dates.ctl", c.dates}, {"periods.ctl", "ok.txt"}});
+    files.link("link.ctl", "dates.ctl");
+    ProgramRun result = testing::runProgram(kClock, files, {lineNamesFile, lineNamesFile});
+    EXPECT_EQ(result.standardOutput, kBanner + c.messages);
+    EXPECT_EQ(result.standardError, c.reason);
+    EXPECT_EQ(result.exitStatus, kWriteFailureStatus);
+    EXPECT_EQ(files.files().at("dates.ctl"), c.dates);
+    EXPECT_EQ(result.outputFiles, (Files{{"ok.txt", "new\r\n"}}));
+  }
+}
+
+TEST(Run, FilesAreWrittenOneAfterTheOtherInByteOrder) {
+  FakeFileSystem files(
+      {{"dates.ctl", "b.txt\r\nB.txt\r\na.txt\r\na.txt.old\r\nb.txt\r\n"}, {"periods.ctl", ""}});
+  testing::runProgram(kClock, files, {lineNamesFile, lineNamesFile});
+  EXPECT_EQ(files.replaced(), (std::vector<std::string>{"B.txt", "a.txt", "a.txt.old", "b.txt"}));
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST(Examples, RunCleanlyAndWriteOnlyTheNamedFiles) {
   std::set<std::string> periodFiles = namedFiles(readBytes("periods.ctl"));
   ASSERT_FALSE(countdownFiles.empty());
   ASSERT_FALSE(periodFiles.empty());
-  for (const auto& [name, bytes] : testing::outputFiles()) {
+  for (const auto& [name, bytes] : testing::filesHere()) {
     EXPECT_TRUE(countdownFiles.count(name) + periodFiles.count(name) > 0) << name;
   }
   // Countdowns always write; so does the year's progress, which holds every day.

@@ -25,7 +25,7 @@ namespace {
 
 using namespace std::string_literals;
 using testing::BinaryResult;
-using testing::outputFiles;
+using testing::filesHere;
 using testing::runShippedBinary;
 using testing::TemporaryDirectory;
 using testing::writeBytes;
@@ -203,7 +203,7 @@ TEST_P(HostileControlFiles, RefuseEveryLineAndTouchNoFile) {
   BinaryResult result = runShippedBinary();
   EXPECT_TRUE(sameBytes(result.standardOutput, expected));
   EXPECT_EQ(result.exitStatus, expectedStatus);
-  EXPECT_EQ(outputFiles(), kSentinels);
+  EXPECT_EQ(filesHere(), kSentinels);
   EXPECT_EQ(directoriesHere(), std::set<std::string>{});
 }
 
@@ -254,8 +254,8 @@ TEST_P(OutputFileFaults, ReportTheNameAndWriteTheOthers) {
 
   BinaryResult result = runShippedBinary();
   EXPECT_EQ(result.standardOutput, kBanner + "Error: Can't write to " + fault.fileName + ".\r\n");
-  EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(outputFiles(), expectedFiles);
+  EXPECT_EQ(result.exitStatus, 64);
+  EXPECT_EQ(filesHere(), expectedFiles);
   EXPECT_EQ(directoriesHere(),
             std::set<std::string>(fault.directories.begin(), fault.directories.end()));
 }
@@ -299,26 +299,28 @@ TEST(Faults, ControlFileThatIsADirectory) {
     BinaryResult result = runShippedBinary();
     EXPECT_EQ(result.standardOutput, kBanner + c.messages);
     EXPECT_EQ(result.exitStatus, c.exitStatus);
-    EXPECT_EQ(outputFiles(), withSentinels(c.written));
+    EXPECT_EQ(filesHere(), withSentinels(c.written));
   }
 }
 
-// Only the first 255 bytes of a line count; whatever follows, quotes, commas and slashes included,
-// is dropped and must neither change the entry nor start a line of its own.
+// Only the first 255 bytes of a line are read. A line whose rest is spaces reads as its first
+// 255 bytes; any other rest, quotes, commas and slashes included, would cut the file name, so
+// the line is refused; neither may start a line of its own.
 TEST(Faults, LinesOfOneHundredKilobytes) {
   TemporaryDirectory directory;
   writeSentinels();
   std::mt19937 engine(20240318);
-  auto longLine = [&](std::string head) {
+  auto longLine = [&](std::string head, bool randomRest) {
     head.resize(255, ' ');
-    return head + randomBytes(engine, 100'000, "\r\n\x1A");
+    return head +
+           (randomRest ? randomBytes(engine, 100'000, "\r\n\x1A") : std::string(100'000, ' '));
   };
-  writeBytes("dates.ctl",
-             longLine("\"first %QUOTE\",1/1/2000,long.txt") + "\r\n" +
-                 longLine("\"closed too late" + std::string(250, 'y') + "\",1/1/2000,long.txt") +
-                 "\n" + "\"third\",1/1/2000,long.txt\r");
-  writeBytes("periods.ctl", longLine("\"period %QUOTE\" \"-#\",5,1/1/0,31/12/0,long.txt") + "\r" +
-                                longLine(";comment") + "\r\n" + std::string(100'000, 'z') + "\r\n" +
+  writeBytes("dates.ctl", longLine("\"first %QUOTE\",1/1/2000,long.txt", false) + "\r\n" +
+                              longLine("\"first %QUOTE\",1/1/2000,long.txt", true) + "\n" +
+                              "\"third\",1/1/2000,long.txt\r");
+  writeBytes("periods.ctl", longLine("\"period %QUOTE\" \"-#\",5,1/1/0,31/12/0,long.txt", false) +
+                                "\r" + longLine(";comment", true) + "\r\n" +
+                                std::string(100'000, 'z') + "\r\n" +
                                 "\"last\" \"-#\",5,1/1/0,31/12/0,long.txt");
 
   BinaryResult result = runShippedBinary();
@@ -326,7 +328,7 @@ TEST(Faults, LinesOfOneHundredKilobytes) {
                                        "Wrong format or date at line 2 in dates.ctl.\r\n"
                                        "Wrong format or period at line 3 in periods.ctl.\r\n");
   EXPECT_EQ(result.exitStatus, 6);
-  EXPECT_EQ(outputFiles(),
+  EXPECT_EQ(filesHere(),
             withSentinels({{"long.txt", "first \"\r\nthird\r\nperiod \"\r\nlast\r\n"}}));
 }
 
@@ -371,8 +373,8 @@ TEST(Faults, ZeroBytesEverywhere) {
                                        "Error: Can't write to \0.\r\n"
                                        "Error: Can't write to x.txt\0.\r\n"
                                        "Error: Can't write to zero.txt\0.\r\n"s);
-  EXPECT_EQ(result.exitStatus, 6);
-  EXPECT_EQ(outputFiles(),
+  EXPECT_EQ(result.exitStatus, 6 | 64);
+  EXPECT_EQ(filesHere(),
             withSentinels({{"zero.txt",
                             "a\0b\r\n"
                             "zero opens\r\n"

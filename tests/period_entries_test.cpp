@@ -6,17 +6,13 @@
 
 #include "support/banner.h"
 #include "support/program_run.h"
-#include "support/temporary_directory.h"
 #include "support/unit_words.h"
 
 namespace ostrel {
 namespace {
 
-using testing::outputFiles;
+using testing::Files;
 using testing::runProgram;
-using testing::TemporaryDirectory;
-using testing::writeBytes;
-using Files = std::map<std::string, std::string>;
 
 constexpr ClockReading kIdesOfMarch{2024, 3, 15, 10};
 
@@ -31,15 +27,13 @@ const PeriodCase kAccepted = {"", kIdesOfMarch, false, {}};
 
 void checkCase(const PeriodCase& c) {
   SCOPED_TRACE(c.line);
-  TemporaryDirectory directory;
-  writeBytes("dates.ctl", "");
-  writeBytes("periods.ctl", c.line + "\r\n");
-  testing::ProgramRun run = runProgram(c.clock);
+  testing::ProgramRun run =
+      runProgram(c.clock, {{"dates.ctl", ""}, {"periods.ctl", c.line + "\r\n"}});
   std::string messages =
       c.refused ? "Wrong format or period at line 1 in periods.ctl.\r\n" : std::string();
   EXPECT_EQ(run.standardOutput, std::string(testing::kBanner) + messages);
   EXPECT_EQ(run.exitStatus, c.refused ? 4 : 0);
-  EXPECT_EQ(outputFiles(), c.files);
+  EXPECT_EQ(run.outputFiles, c.files);
 }
 
 PeriodCase accepted(std::string line, Files files, ClockReading clock = kIdesOfMarch) {
@@ -123,16 +117,15 @@ TEST(PeriodEntries, LineSyntaxAndPeriodsThatDoNotHold) {
 }
 
 TEST(PeriodEntries, LinesOfOneFileKeepTheirOrder) {
-  TemporaryDirectory directory;
-  writeBytes("periods.ctl",
-             "\"Year %PERCENTS% [%PROGRESS1]\" \"-#\",20,1/1/0,31/12/0,year.txt\r\n"
-             "\"Day %DPAST of the year, %DREMAIN %DRTOKEN left\" \"..\",10,1/1/0,99/12/0,"
-             "year.txt\r\n");
-  testing::ProgramRun run = runProgram(kIdesOfMarch);
+  testing::ProgramRun run = runProgram(
+      kIdesOfMarch, {{"periods.ctl",
+                      "\"Year %PERCENTS% [%PROGRESS1]\" \"-#\",20,1/1/0,31/12/0,year.txt\r\n"
+                      "\"Day %DPAST of the year, %DREMAIN %DRTOKEN left\" "
+                      "\"..\",10,1/1/0,99/12/0,year.txt\r\n"}});
   EXPECT_EQ(run.exitStatus, 8);
-  EXPECT_EQ(outputFiles(), (Files{{"year.txt",
-                                   "Year 20.49% [####----------------]\r\n"
-                                   "Day 74 of the year, 291 " DAY_ONE " left\r\n"}}));
+  EXPECT_EQ(run.outputFiles, (Files{{"year.txt",
+                                     "Year 20.49% [####----------------]\r\n"
+                                     "Day 74 of the year, 291 " DAY_ONE " left\r\n"}}));
 }
 
 }  // namespace

@@ -6,46 +6,42 @@
 
 #include "support/banner.h"
 #include "support/program_run.h"
-#include "support/temporary_directory.h"
 
 namespace ostrel {
 namespace {
 
-using testing::outputFiles;
+using testing::Files;
 using testing::runProgram;
-using testing::TemporaryDirectory;
-using testing::writeBytes;
-using Files = std::map<std::string, std::string>;
 
 TEST(WholeRun, BothControlFilesTogether) {
-  TemporaryDirectory directory;
-  writeBytes("dates.ctl",
-             "; countdowns\r\n"
-             "\"New year in %DREMAIN days\",1/1/2025,shared.txt\r\n"
-             "\"%DREMAIN left\",1/1/2020,shared.txt\r\n"  // refused: the date has passed
-             "\"Since %DPAST\",1/12/2024,B.txt\r\n"
-             "\"again\",1/1/2025,shared.txt\n");
-  writeBytes("periods.ctl",
-             "\"Year %PERCENTS%\" \"-#\",20,1/1/0,31/12/0,shared.txt\r\n"
-             "\"Summer %PERCENTS%\" \"-#\",20,1/6/0,31/8/0,keep.txt\r\n"  // not today
-             "\"broken\" \"-#\",x,1/1/0,31/12/0,keep.txt\r\n"             // refused
-             "\"\" \"-#\",20,1/1/0,31/12/0,emptied.txt\r\n");
-  writeBytes("keep.txt", "old bytes\r\n");
-  writeBytes("unrelated.txt", "\x01\xFF");
-  writeBytes("shared.txt", "yesterday's text that is longer than today's\r\n");
-  writeBytes("emptied.txt", "yesterday\r\n");
-  testing::ProgramRun run = runProgram({2024, 12, 25, 9});
+  Files files;
+  files["dates.ctl"] =
+      "; countdowns\r\n"
+      "\"New year in %DREMAIN days\",1/1/2025,shared.txt\r\n"
+      "\"%DREMAIN left\",1/1/2020,shared.txt\r\n"  // refused: the date has passed
+      "\"Since %DPAST\",1/12/2024,B.txt\r\n"
+      "\"again\",1/1/2025,shared.txt\n";
+  files["periods.ctl"] =
+      "\"Year %PERCENTS%\" \"-#\",20,1/1/0,31/12/0,shared.txt\r\n"
+      "\"Summer %PERCENTS%\" \"-#\",20,1/6/0,31/8/0,keep.txt\r\n"  // not today
+      "\"broken\" \"-#\",x,1/1/0,31/12/0,keep.txt\r\n"             // refused
+      "\"\" \"-#\",20,1/1/0,31/12/0,emptied.txt\r\n";
+  files["keep.txt"] = "old bytes\r\n";
+  files["unrelated.txt"] = "\x01\xFF";
+  files["shared.txt"] = "yesterday's text that is longer than today's\r\n";
+  files["emptied.txt"] = "yesterday\r\n";
+  testing::ProgramRun run = runProgram({2024, 12, 25, 9}, files);
   EXPECT_EQ(run.standardOutput, std::string(testing::kBanner) +
                                     "Wrong format or date at line 3 in dates.ctl.\r\n"
                                     "Wrong format or period at line 3 in periods.ctl.\r\n");
   EXPECT_EQ(run.exitStatus, 6);
-  EXPECT_EQ(outputFiles(), (Files{
-                               {"B.txt", "Since 24\r\n"},
-                               {"emptied.txt", ""},
-                               {"keep.txt", "old bytes\r\n"},
-                               {"shared.txt", "New year in 7 days\r\nagain\r\nYear 98.36%\r\n"},
-                               {"unrelated.txt", "\x01\xFF"},
-                           }));
+  EXPECT_EQ(run.outputFiles, (Files{
+                                 {"B.txt", "Since 24\r\n"},
+                                 {"emptied.txt", ""},
+                                 {"keep.txt", "old bytes\r\n"},
+                                 {"shared.txt", "New year in 7 days\r\nagain\r\nYear 98.36%\r\n"},
+                                 {"unrelated.txt", "\x01\xFF"},
+                             }));
 }
 
 }  // namespace

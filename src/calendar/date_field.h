@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "text/integer_field.h"
 #include "text/short_text.h"
 
 namespace ostrel {
@@ -15,9 +16,26 @@ struct DateFields {
   std::int32_t year;
 };
 
+/// Why a date field was not read.
+enum class DateProblem : std::uint8_t {
+  none,
+  blank,     // nothing but spaces
+  oneSlash,  // no "/" or only one
+  badPart,   // `part` is not an integer field, for `numberProblem`
+};
+
+/// A date field as read: its values, or why there are none.
+struct DateField {
+  DateFields date{};
+  DateProblem problem = DateProblem::none;
+  int part = 0;  // 1 for the day, 2 for the month, 3 for the year
+  NumberProblem numberProblem = NumberProblem::none;
+};
+
 /// Reads "D/M/Y" with spaces allowed at both ends of the field; each part is an integer field.
-std::optional<DateFields> parseDateField(const ShortText& text);
-/// The same for bytes that are not a ShortText of their own, such as a field of a line.
+DateField readDateField(std::string_view text);
+/// The values alone, nullopt when the field is not a date.
 std::optional<DateFields> parseDateField(std::string_view text);
+std::optional<DateFields> parseDateField(const ShortText& text);
 
 }  // namespace ostrel

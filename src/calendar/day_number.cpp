@@ -48,6 +48,21 @@ DayNumber dayNumber(std::int32_t year, std::int32_t month, std::int32_t day) {
   return static_cast<DayNumber>(sum);
 }
 
+DateFields civilDate(DayNumber day) {
+  // Counted in 400-year eras from 1 March of the year 0, as dayNumber counts.
+  std::int64_t days = static_cast<std::int64_t>(day) - 1721120;
+  std::int64_t era = floorDivide(days, 146097);
+  std::int64_t dayOfEra = days - era * 146097;
+  std::int64_t yearOfEra =
+      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  std::int64_t shiftedMonth = (5 * dayOfYear + 2) / 153;
+  std::int64_t month = shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9;
+  std::int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+  return DateFields{static_cast<std::int32_t>(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1),
+                    static_cast<std::int32_t>(month), static_cast<std::int32_t>(year)};
+}
+
 bool isLeapYear(std::int32_t year) {
   return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "calendar/date_field.h"
+
 namespace ostrel {
 
 /// A running count of days: the Julian day number for Gregorian dates, so that the
@@ -12,6 +14,9 @@ using DayNumber = std::int32_t;
 /// The day number of any year, month and day; never fails. Months outside 1 to 12 and days
 /// outside the month count on into the neighbouring months. Sums wrap modulo 2^32.
 DayNumber dayNumber(std::int32_t year, std::int32_t month, std::int32_t day);
+
+/// The Gregorian day, month and year of `day`, the date that dayNumber counts it for.
+DateFields civilDate(DayNumber day);
 
 /// Divisible by 4 and not by 100, or by 400; also for 0 and negative years.
 bool isLeapYear(std::int32_t year);

@@ -1,20 +1,22 @@
+#include <cstdio>
 #include <new>
 
-#include "driver/clock.h"
+#include "driver/local_clock.h"
 #include "driver/run.h"
-#include "driver/stdout_sink.h"
-#include "entries/countdown_entry.h"
-#include "entries/period_entry.h"
+#include "driver/standard_streams.h"
 
 int main(int argc, char**) {
-  ostrel::StdoutSink messages;
+  ostrel::keepRunningOnSignals();
+  ostrel::StandardStreamSink messages(stdout);
+  ostrel::StandardStreamSink reasons(stderr);
+  ostrel::Console console(messages, reasons);
   try {
-    return ostrel::runOstrel(argc - 1, ostrel::readLocalClock,
-                             {ostrel::parseCountdownLine, ostrel::parsePeriodLine}, messages);
+    std::unique_ptr<ostrel::FileSystem> files = ostrel::makeSystemFileSystem();
+    return ostrel::runOstrel(argc - 1, ostrel::readLocalClock, *files, console);
   } catch (const std::bad_alloc&) {
     // The collections report their own shortage; this catches the rest, such as a message
     // while the control files are read. The writer allocates nothing once it has begun.
-    messages.writeLine(ostrel::kOutOfMemoryMessage);
+    console.message(ostrel::kOutOfMemoryMessage);
     return ostrel::kOutOfMemoryStatus;
   }
 }

@@ -1,8 +1,11 @@
 #include "driver/run.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <string>
 
-#include "driver/control_file_reader.h"
+#include "driver/chunk_lines.h"
+#include "driver/chunk_reader.h"
 #include "driver/version.h"
 #include "output/output_writer.h"
 
@@ -18,57 +21,97 @@ struct ControlFile {
   std::uint8_t openFailureValue;
 };
 
-void reportOpenFailure(const ControlFile& control, MessageSink& messages) {
-  messages.writeLine(std::string("Can't open ") + control.fileName + ".");
+// What a run shares with the reading of each control file.
+struct RunContext {
+  const ClockReading& clock;
+  FileSystem& files;
+  Console& console;
+  OutputCollections& output;
+  const RunOptions& options;
+};
+
+std::string openFailureMessage(const ControlFile& control) {
+  return std::string("Can't open ") + control.fileName + ".";
 }
 
-void reportRefusal(const ControlFile& control, std::uint64_t lineNumber, MessageSink& messages) {
-  messages.writeLine(control.refusalText + std::to_string(lineNumber) + " in " + control.fileName +
-                     ".");
+std::string openFailureReason(const ControlFile& control, int error, const FileSystem& files) {
+  std::string reason = std::string(control.fileName) + ": " + systemReason(error);
+  if (error == ENOENT) {
+    std::string folder = files.currentFolder();
+    reason += folder.empty() ? " (Ostrel reads it from the folder it runs in)"
+                             : " (Ostrel looked for it in " + folder + ")";
+  }
+  return reason;
+}
+
+// Prints what the lines of one piece gave, with their line numbers in the whole file, and
+// returns the ErrorLevel bits they add.
+std::uint8_t reportEvents(const ControlFile& control, std::uint64_t firstLine,
+                          const ChunkResult& chunk, Console& console) {
+  std::uint8_t bits = 0;
+  for (const LineEvent& event : chunk.events) {
+    std::string number = std::to_string(firstLine + event.line);
+    std::string where = std::string(control.fileName) + ":" + number + ": ";
+    if (!event.refusal) {
+      console.warn(where + event.text);
+      continue;
+    }
+    console.report(control.refusalText + number + " in " + control.fileName + ".",
+                   where + event.text);
+    bits |= control.refusalFlag;
+  }
+  return bits;
 }
 
 // Hands every line that is neither empty nor a comment to the handler; returns the ErrorLevel
 // bits this file adds. Stops early when the collections run out of memory.
-std::uint8_t readControlFile(const ControlFile& control, const ClockReading& clock,
-                             OutputCollections& output, MessageSink& messages) {
-  ControlFileReader reader;
-  if (!reader.open(control.fileName)) {
-    reportOpenFailure(control, messages);
+std::uint8_t readControlFile(const ControlFile& control, RunContext& run) {
+  int error = 0;
+  std::unique_ptr<ReadableFile> file = run.files.openForReading(control.fileName, error);
+  if (!file) {
+    run.console.report(openFailureMessage(control), openFailureReason(control, error, run.files));
     return control.openFailureValue;
   }
-  std::uint8_t errorBits = 0;
-  std::uint64_t lineNumber = 0;  // wide enough never to wrap
-  ShortText line;
-  ControlFileReader::Result result;
-  while ((result = reader.next(line)) == ControlFileReader::Result::line) {
-    ++lineNumber;
-    if (line.empty() || line.at(1) == ';')
-      continue;
-    bool accepted = control.handler(line, clock, output);
-    if (output.outOfMemory)
-      return errorBits;
-    if (accepted)
-      continue;
-    reportRefusal(control, lineNumber, messages);
-    errorBits |= control.refusalFlag;
+  ChunkReader reader(*file, run.options.chunkBytes);
+  std::uint8_t bits = 0;
+  std::uint64_t linesBefore = 0;
+  std::string chunk;
+  bool first = true;
+  while (reader.next(chunk)) {
+    if (first && reader.byteOrderMarkSkipped()) {
+      run.console.warn(std::string(control.fileName) +
+                       ":1: the file starts with a UTF-8 byte-order mark, which is skipped; "
+                       "Ostrel reads control files as bytes and writes its words in code page "
+                       "866, so save the file in code page 866 (see the README on UTF-8 editors)");
+    }
+    first = false;
+    ChunkResult result(run.output.budget);
+    handleChunk(chunk, control.handler, run.clock, result);
+    bits |= reportEvents(control, linesBefore, result, run.console);
+    linesBefore += result.lineCount;
+    if (!run.output.absorb(std::move(result.output)))
+      return bits;
   }
-  // A file that opened but cannot be read through (a directory, a read error) counts as one
+  // A file that opened but cannot be read through (a folder, a read error) counts as one
   // that cannot be opened; what was handled before stays.
-  if (result == ControlFileReader::Result::failed) {
-    reportOpenFailure(control, messages);
-    errorBits |= control.openFailureValue;
+  if (reader.error() != 0) {
+    run.console.report(openFailureMessage(control),
+                       std::string(control.fileName) + ": reading failed after line " +
+                           std::to_string(linesBefore) + " (" + systemReason(reader.error()) +
+                           "); the lines before it were used");
+    bits |= control.openFailureValue;
   }
-  return errorBits;
+  return bits;
 }
 
 }  // namespace
 
-int runOstrel(int argumentCount, const std::function<ClockReading()>& readClock,
-              const EntryHandlers& handlers, MessageSink& messages, std::size_t memoryLimit) {
-  messages.writeLine(std::string("Ostrel v") + kVersion);
-  messages.writeLine("");
+int runOstrel(int argumentCount, const std::function<ClockReading()>& readClock, FileSystem& files,
+              Console& console, const EntryHandlers& handlers, const RunOptions& options) {
+  console.message(std::string("Ostrel v") + kVersion);
+  console.message("");
   if (argumentCount > 0) {
-    messages.writeLine("No command line parameters needed. See configuration.");
+    console.message("No command line parameters needed. See configuration.");
     return 1;
   }
   const ClockReading clock = readClock();
@@ -76,18 +119,24 @@ int runOstrel(int argumentCount, const std::function<ClockReading()>& readClock,
       {"dates.ctl", handlers.countdown, "Wrong format or date at line ", 2, 8},
       {"periods.ctl", handlers.period, "Wrong format or period at line ", 4, 16},
   };
-  OutputCollections output(memoryLimit);
-  std::uint8_t errorLevel = 0;
+  for (const ControlFile& control : controlFiles)
+    files.guard(control.fileName);
+  MemoryBudget budget(options.memoryLimit);
+  OutputCollections output(budget);
+  RunContext run{clock, files, console, output, options};
+  int errorLevel = 0;
   for (const ControlFile& control : controlFiles) {
-    errorLevel |= readControlFile(control, clock, output, messages);
+    errorLevel |= readControlFile(control, run);
     if (output.outOfMemory)
       break;
   }
-  if (output.outOfMemory || !writeOutputFiles(output, messages)) {
-    messages.writeLine(kOutOfMemoryMessage);
+  WriteOutcome outcome =
+      output.outOfMemory ? WriteOutcome::outOfMemory : writeOutputFiles(output, files, console);
+  if (outcome == WriteOutcome::outOfMemory) {
+    console.message(kOutOfMemoryMessage);
     return kOutOfMemoryStatus;
   }
-  return errorLevel;
+  return outcome == WriteOutcome::someFailed ? errorLevel | kWriteFailureStatus : errorLevel;
 }
 
 }  // namespace ostrel

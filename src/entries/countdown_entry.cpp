@@ -5,6 +5,7 @@
 #include "calendar/date_field.h"
 #include "calendar/day_number.h"
 #include "entries/line_cutter.h"
+#include "entries/line_wording.h"
 #include "entries/macro_names.h"
 #include "templates/macro_expansion.h"
 #include "templates/plural_words.h"
@@ -20,22 +21,47 @@ struct CountdownEntry {
   ShortText fileName;
 };
 
-// "template" ignored text,D/M/Y,file name. False when the line does not have that shape.
-bool cutCountdownLine(const ShortText& line, CountdownEntry& entry) {
+// "template" ignored text,D/M/Y,file name. Refused when the line does not have that shape.
+LineVerdict cutCountdownLine(const ShortText& line, CountdownEntry& entry) {
   LineCutter cutter(line);
   std::optional<std::string_view> pattern = cutter.takeUntil('"');
-  if (!pattern || !cutter.skipPast(','))
-    return false;
+  if (!pattern)
+    return LineVerdict::refused(describeMissingTemplateEnd(cutter, kCountdownShape));
+  if (!cutter.skipPast(','))
+    return LineVerdict::refused("there is no comma after the template; " +
+                                std::string(kCountdownShape));
   std::optional<std::string_view> dateText = cutter.takeUntil(',');
-  if (!dateText)
-    return false;
-  std::optional<DateFields> date = parseDateField(*dateText);
-  if (!date)
-    return false;
+  if (!dateText) {
+    return LineVerdict::refused("there is no comma after the date " + quoted(cutter.rest()) +
+                                ", so the line names no file; " + std::string(kCountdownShape));
+  }
+  DateField date = readDateField(*dateText);
+  if (date.problem != DateProblem::none)
+    return LineVerdict::refused(describeDateProblem("date", *dateText, date));
   entry.pattern = ShortText(*pattern);
-  entry.date = *date;
-  entry.fileName = ShortText(withoutSpaces(cutter.rest()));
-  return true;
+  entry.date = date.date;
+  entry.fileName = ShortText(trimSpaces(cutter.rest()));
+  LineVerdict verdict;
+  warnAboutOpening(cutter, verdict.warnings);
+  return verdict;
+}
+
+// A date that is not in the calendar, or a year written short, still counts, but most likely
+// not as meant.
+void warnAboutDate(const DateFields& date, std::vector<std::string>& warnings) {
+  bool inCalendar = date.month >= 1 && date.month <= 12 && date.day >= 1 &&
+                    date.day <= monthLength(date.year, date.month);
+  if (!inCalendar) {
+    warnings.push_back("the date " + formatDate(date) +
+                       " is not in the calendar, so it counts as " +
+                       formatDate(civilDate(dayNumber(date.year, date.month, date.day))));
+  }
+  if (date.year < 100) {
+    warnings.push_back("the year " + std::to_string(date.year) + " of the date " +
+                       formatDate(date) +
+                       " is taken as it stands, not as a year of this century; write the year "
+                       "in full, such as 2026");
+  }
 }
 
 // One unit of the counts: its three macro names, in the order they are filled, and its words.
@@ -60,12 +86,20 @@ struct HeldNames {
 };
 
 // A date in the past has nothing remaining and one in the future nothing past.
-bool directionFits(const HeldNames (&held)[3], std::int32_t days) {
-  for (const HeldNames& unit : held) {
-    if ((days > 0 && unit.remaining) || (days < 0 && unit.past))
-      return false;
+std::optional<std::string> directionProblem(const HeldNames (&held)[3], std::int32_t days,
+                                            const DateFields& date) {
+  for (int unit = 0; unit < 3; ++unit) {
+    if (days > 0 && held[unit].remaining) {
+      return "the date " + formatDate(date) + " has passed, and " +
+             std::string(kUnits[unit].remainingName.view()) +
+             " counts only towards a date still to come";
+    }
+    if (days < 0 && held[unit].past) {
+      return "the date " + formatDate(date) + " is still to come, and " +
+             std::string(kUnits[unit].pastName.view()) + " counts only from a date that has passed";
+    }
   }
-  return true;
+  return std::nullopt;
 }
 
 // The fills of the count, its negation and the unit word of one unit, in that order. A name
@@ -86,11 +120,12 @@ void addUnitFills(MacroFills& fills, const HeldNames& held, std::int32_t count,
 
 }  // namespace
 
-bool parseCountdownLine(const ShortText& line, const ClockReading& clock,
-                        OutputCollections& output) {
+LineVerdict parseCountdownLine(const ShortText& line, const ClockReading& clock,
+                               OutputCollections& output) {
   CountdownEntry entry;
-  if (!cutCountdownLine(line, entry))
-    return false;
+  LineVerdict verdict = cutCountdownLine(line, entry);
+  if (!verdict.accepted)
+    return verdict;
   std::int32_t days =
       wrappingSubtract(dayNumber(clock.year, clock.month, clock.day),
                        dayNumber(entry.date.year, entry.date.month, entry.date.day));
@@ -104,16 +139,17 @@ bool parseCountdownLine(const ShortText& line, const ClockReading& clock,
                   macrosHeld.contains(kUnits[unit].remainingName),
                   macrosHeld.contains(kUnits[unit].wordName)};
   }
-  if (!directionFits(held, days))
-    return false;
+  if (std::optional<std::string> problem = directionProblem(held, days, entry.date))
+    return LineVerdict::refused(std::move(*problem));
+  warnAboutDate(entry.date, verdict.warnings);
+  warnAboutMacroNames(entry.pattern.view(), macros::countdownNames, "dates.ctl", verdict.warnings);
   MacroFills fills;
   for (int unit = 0; unit < 3; ++unit)
     addUnitFills(fills, held[unit], counts[unit], kUnits[unit]);
   fills.add(macros::quote, macros::doubleQuote);
-  ShortText& pattern = entry.pattern;
-  expandMacros(pattern, fills);
-  addOutputLine(pattern, entry.fileName, output);
-  return true;
+  expandMacros(entry.pattern, fills);
+  addOutputLine(entry.pattern, entry.fileName, output);
+  return verdict;
 }
 
 }  // namespace ostrel

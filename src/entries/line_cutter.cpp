@@ -2,14 +2,8 @@
 
 namespace ostrel {
 
-std::string_view withoutSpaces(std::string_view bytes) {
-  std::size_t first = bytes.find_first_not_of(' ');
-  if (first == std::string_view::npos)
-    return {};
-  return bytes.substr(first, bytes.find_last_not_of(' ') - first + 1);
-}
-
-LineCutter::LineCutter(const ShortText& line) : rest_(withoutSpaces(line.view())) {
+LineCutter::LineCutter(const ShortText& line) : rest_(trimSpaces(line.view())) {
+  opening_ = rest_.empty() ? -1 : static_cast<unsigned char>(rest_.front());
   drop(1);
 }
 

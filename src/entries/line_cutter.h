@@ -14,6 +14,13 @@ namespace ostrel {
 class LineCutter {
  public:
   explicit LineCutter(const ShortText& line);
+  // The fields are views of the line, so a temporary one would leave them dangling.
+  explicit LineCutter(const ShortText&& line) = delete;
+
+  /// The line held nothing but spaces.
+  bool blank() const { return opening_ < 0; }
+  /// The byte dropped as the opening double quote, whatever it was; -1 for a blank line.
+  int openingByte() const { return opening_; }
 
   /// The bytes in front of the next `separator`, dropped together with it; nullopt when the
   /// separator does not occur in what is left.
@@ -27,9 +34,7 @@ class LineCutter {
 
  private:
   std::string_view rest_;
+  int opening_;
 };
-
-/// `bytes` without the spaces (byte 32 only) at both ends.
-std::string_view withoutSpaces(std::string_view bytes);
 
 }  // namespace ostrel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "text/short_text.h"
 
 namespace ostrel::macros {
@@ -31,5 +33,16 @@ inline const ShortText monthsRemainingWord("%MRTOKEN");
 // Filled last by both kinds: a template cannot hold the double quote itself.
 inline const ShortText quote("%QUOTE");
 inline const ShortText doubleQuote("\"");
+
+// Every name each kind fills, for telling a misspelt name.
+inline const std::string_view countdownNames[] = {
+    daysPast.view(),       daysRemaining.view(), dayWord.view(),    hoursPast.view(),
+    hoursRemaining.view(), hourWord.view(),      monthsPast.view(), monthsRemaining.view(),
+    monthWord.view(),      quote.view()};
+inline const std::string_view periodNames[] = {
+    percent.view(),        filledBar.view(),       markedBar.view(),           hoursPast.view(),
+    hoursPastWord.view(),  hoursRemaining.view(),  hoursRemainingWord.view(),  daysPast.view(),
+    daysPastWord.view(),   daysRemaining.view(),   daysRemainingWord.view(),   monthsPast.view(),
+    monthsPastWord.view(), monthsRemaining.view(), monthsRemainingWord.view(), quote.view()};
 
 }  // namespace ostrel::macros

@@ -7,6 +7,7 @@
 #include "calendar/day_number.h"
 #include "calendar/period_bounds.h"
 #include "entries/line_cutter.h"
+#include "entries/line_wording.h"
 #include "entries/macro_names.h"
 #include "templates/macro_expansion.h"
 #include "templates/period_percent.h"
@@ -24,52 +25,97 @@ struct PeriodEntry {
   ShortText pattern;
   unsigned char baseGlyph;
   unsigned char markGlyph;
+  bool glyphsLookLikeUtf8;
   std::int32_t width;
   DateFields start;
   DateFields end;
   ShortText fileName;
 };
 
-// The next comma-terminated field read as a date; nullopt when either is missing.
-std::optional<DateFields> takeDateField(LineCutter& cutter) {
-  std::optional<std::string_view> field = cutter.takeUntil(',');
-  if (!field)
-    return std::nullopt;
-  return parseDateField(*field);
+// The number of bytes of the UTF-8 sequence that `bytes` starts with, or 0 when it starts with
+// none of two bytes or more.
+std::size_t utf8SequenceAt(std::string_view bytes) {
+  if (bytes.empty())
+    return 0;
+  auto lead = static_cast<unsigned char>(bytes[0]);
+  std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                       : lead >= 0xE0 && lead <= 0xEF ? 3
+                       : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                      : 0;
+  if (length == 0 || bytes.size() < length)
+    return 0;
+  for (std::size_t index = 1; index < length; ++index) {
+    if ((static_cast<unsigned char>(bytes[index]) & 0xC0) != 0x80)
+      return 0;
+  }
+  return length;
 }
 
-// "template" ignored "bm" ignored,width,D/M/Y,D/M/Y,file name. False when the line does not
-// have that shape.
-bool cutPeriodLine(const ShortText& line, PeriodEntry& entry) {
-  LineCutter cutter(line);
-  std::optional<std::string_view> pattern = cutter.takeUntil('"');
-  if (!pattern || !cutter.skipPast('"'))
-    return false;
-  entry.pattern = ShortText(*pattern);
-  // The two glyphs may be any bytes; the byte after them (the closing quote) is not looked at.
+// The next comma-terminated field read as a date, called `what` in a refusal.
+LineVerdict takeDateField(LineCutter& cutter, std::string_view what, DateFields& date) {
+  std::optional<std::string_view> field = cutter.takeUntil(',');
+  if (!field) {
+    return LineVerdict::refused("there is no comma after the " + std::string(what) + " " +
+                                quoted(cutter.rest()) + "; " + std::string(kPeriodShape));
+  }
+  DateField read = readDateField(*field);
+  if (read.problem != DateProblem::none)
+    return LineVerdict::refused(describeDateProblem(what, *field, read));
+  date = read.date;
+  return {};
+}
+
+// The two glyphs may be any bytes; the byte after them (the closing quote) is not looked at.
+void takeGlyphs(LineCutter& cutter, PeriodEntry& entry) {
   std::string_view glyphs = cutter.rest();
   entry.baseGlyph = glyphs.size() >= 1 ? static_cast<unsigned char>(glyphs[0]) : 0;
   entry.markGlyph = glyphs.size() >= 2 ? static_cast<unsigned char>(glyphs[1]) : 0;
+  entry.glyphsLookLikeUtf8 =
+      utf8SequenceAt(glyphs) != 0 || (!glyphs.empty() && utf8SequenceAt(glyphs.substr(1)) != 0);
   cutter.drop(3);
-  if (!cutter.skipPast(','))
-    return false;
+}
+
+LineVerdict takeWidth(LineCutter& cutter, PeriodEntry& entry) {
   std::optional<std::string_view> widthText = cutter.takeUntil(',');
-  if (!widthText)
-    return false;
-  std::optional<std::int32_t> width = parseIntegerField(withoutSpaces(*widthText));
-  if (!width)
-    return false;
-  entry.width = *width;
-  std::optional<DateFields> start = takeDateField(cutter);
-  if (!start)
-    return false;
-  std::optional<DateFields> end = takeDateField(cutter);
-  if (!end)
-    return false;
-  entry.start = *start;
-  entry.end = *end;
-  entry.fileName = ShortText(withoutSpaces(cutter.rest()));
-  return true;
+  if (!widthText) {
+    return LineVerdict::refused("there is no comma after the bar width " + quoted(cutter.rest()) +
+                                "; " + std::string(kPeriodShape));
+  }
+  IntegerField width = readIntegerField(trimSpaces(*widthText));
+  if (width.problem != NumberProblem::none)
+    return LineVerdict::refused(describeNumberProblem("bar width", *widthText, width.problem));
+  entry.width = width.value;
+  return {};
+}
+
+// "template" ignored "bm" ignored,width,D/M/Y,D/M/Y,file name. Refused when the line does not
+// have that shape.
+LineVerdict cutPeriodLine(const ShortText& line, PeriodEntry& entry) {
+  LineCutter cutter(line);
+  std::optional<std::string_view> pattern = cutter.takeUntil('"');
+  if (!pattern)
+    return LineVerdict::refused(describeMissingTemplateEnd(cutter, kPeriodShape));
+  if (!cutter.skipPast('"')) {
+    return LineVerdict::refused(
+        "there is no double quote after the template to open the bar "
+        "glyphs; " +
+        std::string(kPeriodShape));
+  }
+  entry.pattern = ShortText(*pattern);
+  takeGlyphs(cutter, entry);
+  if (!cutter.skipPast(','))
+    return LineVerdict::refused("there is no comma after the bar glyphs; " +
+                                std::string(kPeriodShape));
+  LineVerdict verdict = takeWidth(cutter, entry);
+  if (verdict.accepted)
+    verdict = takeDateField(cutter, "first day", entry.start);
+  if (verdict.accepted)
+    verdict = takeDateField(cutter, "last day", entry.end);
+  if (!verdict.accepted)
+    return verdict;
+  entry.fileName = ShortText(trimSpaces(cutter.rest()));
+  warnAboutOpening(cutter, verdict.warnings);
+  return verdict;
 }
 
 // Where today lies in the period, in whole days.
@@ -117,12 +163,20 @@ void expandBars(ShortText& pattern, const HeldMacros& held, const PeriodEntry& e
   }
 }
 
-void fillPeriodTemplate(PeriodEntry& entry, const PeriodPlace& place, std::int32_t hour) {
+void fillPeriodTemplate(PeriodEntry& entry, const PeriodPlace& place, std::int32_t hour,
+                        std::vector<std::string>& warnings) {
   ShortText& pattern = entry.pattern;
   double percent = periodPercent(place.daysPassed, place.totalDays);
   expandMacro(pattern, macros::percent, formatFixed2(percent));
   // Which macros the template holds is decided once, on the template after the percent.
   const HeldMacros held(pattern);
+  if (entry.glyphsLookLikeUtf8 &&
+      (held.contains(macros::filledBar) || held.contains(macros::markedBar))) {
+    warnings.push_back(
+        "the bar glyphs look like the start of a UTF-8 character, but a glyph is one byte; "
+        "write the control file in code page 866, where each shade and block character is one "
+        "byte");
+  }
   expandBars(pattern, held, entry, barFillCount(entry.width, percent));
   std::int32_t hoursPassed = wrappingAdd(wrappingMultiply(place.daysPassed, 24), hour);
   std::int32_t hoursRemaining =
@@ -145,18 +199,21 @@ void fillPeriodTemplate(PeriodEntry& entry, const PeriodPlace& place, std::int32
 
 }  // namespace
 
-bool parsePeriodLine(const ShortText& line, const ClockReading& clock, OutputCollections& output) {
+LineVerdict parsePeriodLine(const ShortText& line, const ClockReading& clock,
+                            OutputCollections& output) {
   PeriodEntry entry;
-  if (!cutPeriodLine(line, entry))
-    return false;
+  LineVerdict verdict = cutPeriodLine(line, entry);
+  if (!verdict.accepted)
+    return verdict;
+  warnAboutMacroNames(entry.pattern.view(), macros::periodNames, "periods.ctl", verdict.warnings);
   resolvePeriodBounds(entry.start, entry.end, clock.year, clock.month, clock.day);
   PeriodPlace place = placeToday(entry, clock);
   // A period that does not hold today is accepted but names no file.
   if (!holdsToday(place))
-    return true;
-  fillPeriodTemplate(entry, place, clock.hour);
+    return verdict;
+  fillPeriodTemplate(entry, place, clock.hour, verdict.warnings);
   addOutputLine(entry.pattern, entry.fileName, output);
-  return true;
+  return verdict;
 }
 
 }  // namespace ostrel

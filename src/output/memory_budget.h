@@ -1,13 +1,14 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <limits>
 #include <new>
 
 namespace ostrel {
 
-/// The bytes the output collections may take. The program leaves it unlimited; tests set a
-/// small one to run out of memory on purpose.
+/// The bytes the output collections of a run may take, together, from any thread. The program
+/// leaves it unlimited; tests set a small one to run out of memory on purpose.
 class MemoryBudget {
  public:
   explicit MemoryBudget(std::size_t limit = std::numeric_limits<std::size_t>::max())
@@ -15,16 +16,18 @@ class MemoryBudget {
 
   /// Books `bytes` if they fit; false once they would pass the limit.
   bool take(std::size_t bytes) {
-    if (bytes > limit_ - used_)
-      return false;
-    used_ += bytes;
+    std::size_t used = used_.load(std::memory_order_relaxed);
+    do {
+      if (bytes > limit_ - used)
+        return false;
+    } while (!used_.compare_exchange_weak(used, used + bytes, std::memory_order_relaxed));
     return true;
   }
-  void give(std::size_t bytes) { used_ -= bytes < used_ ? bytes : used_; }
+  void give(std::size_t bytes) { used_.fetch_sub(bytes, std::memory_order_relaxed); }
 
  private:
-  std::size_t limit_;
-  std::size_t used_ = 0;
+  const std::size_t limit_;
+  std::atomic<std::size_t> used_{0};
 };
 
 /// Makes room for `extra` more elements in `container` (a vector or string), doubling its

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <limits>
 
 #include "output/memory_budget.h"
 #include "output/output_file_set.h"
@@ -10,14 +9,20 @@
 
 namespace ostrel {
 
-/// What the accepted entries of one run hand on. The driver owns it for the whole run.
+/// What the accepted entries hand on: the lines and the names of the files to rewrite. The
+/// driver owns one for the whole run, and one for each piece of a control file handled on a
+/// thread of its own, which it then absorbs in line order.
 struct OutputCollections {
-  explicit OutputCollections(std::size_t memoryLimit = std::numeric_limits<std::size_t>::max())
-      : budget(memoryLimit) {}
+  explicit OutputCollections(MemoryBudget& memory) : budget(memory) {}
+  OutputCollections(OutputCollections&&) = default;
+
+  /// Appends the lines and names of `part` after this one's, as if they had been added here.
+  /// False when memory ran out.
+  bool absorb(OutputCollections&& part);
 
   OutputLineList lines;
   OutputFileSet files;
-  MemoryBudget budget;
+  MemoryBudget& budget;
   /// Some accepted entry gave an empty file name, which no file can have.
   bool emptyNameGiven = false;
   /// A line or a name could not be kept; the run must not write a partial result.

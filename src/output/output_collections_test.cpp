@@ -23,7 +23,8 @@ std::vector<std::string> namesInOrder(const OutputFileSet& files) {
 }
 
 TEST(OutputCollections, NamesAreKeptOnceInUnsignedByteOrder) {
-  OutputCollections output;
+  MemoryBudget budget;
+  OutputCollections output(budget);
   for (const char* name : {"b.txt", "B.txt", "a.txt.old", "a.txt", "b.txt", "\xE0.txt", "a.txt"}) {
     ASSERT_TRUE(addOutputLine(ShortText("line"), ShortText(name), output));
   }
@@ -33,7 +34,8 @@ TEST(OutputCollections, NamesAreKeptOnceInUnsignedByteOrder) {
 }
 
 TEST(OutputCollections, LinesKeepTheirOrderTextAndFile) {
-  OutputCollections output;
+  MemoryBudget budget;
+  OutputCollections output(budget);
   addOutputLine(ShortText("first"), ShortText("x.txt"), output);
   addOutputLine(ShortText("second"), ShortText("y.txt"), output);
   addOutputLine(ShortText("first"), ShortText("x.txt"), output);
@@ -44,14 +46,16 @@ TEST(OutputCollections, LinesKeepTheirOrderTextAndFile) {
 }
 
 TEST(OutputCollections, EmptyTextRegistersTheNameOnly) {
-  OutputCollections output;
+  MemoryBudget budget;
+  OutputCollections output(budget);
   EXPECT_TRUE(addOutputLine(ShortText(""), ShortText("empty.txt"), output));
   EXPECT_EQ(output.lines.size(), 0u);
   EXPECT_EQ(namesInOrder(output.files), std::vector<std::string>{"empty.txt"});
 }
 
 TEST(OutputCollections, EmptyNameKeepsNothingButIsRemembered) {
-  OutputCollections output;
+  MemoryBudget budget;
+  OutputCollections output(budget);
   EXPECT_TRUE(addOutputLine(ShortText("text"), ShortText(""), output));
   EXPECT_EQ(output.lines.size(), 0u);
   EXPECT_EQ(output.files.size(), 0u);
@@ -59,7 +63,8 @@ TEST(OutputCollections, EmptyNameKeepsNothingButIsRemembered) {
 }
 
 TEST(OutputCollections, ManyLinesAndNamesStayExact) {
-  OutputCollections output;
+  MemoryBudget budget;
+  OutputCollections output(budget);
   const std::string longText(255, 'L');
   for (int line = 0; line < 30000; ++line) {
     std::string text = std::to_string(line) + (line % 7 == 0 ? longText : "");
@@ -76,7 +81,8 @@ TEST(OutputCollections, ManyLinesAndNamesStayExact) {
 }
 
 TEST(OutputCollections, RunningOutOfMemoryIsReportedAndSticks) {
-  OutputCollections output(std::size_t{2} << 20);
+  MemoryBudget budget(std::size_t{2} << 20);
+  OutputCollections output(budget);
   bool kept = true;
   int added = 0;
   while (kept && added < 1000000) {
@@ -88,6 +94,37 @@ TEST(OutputCollections, RunningOutOfMemoryIsReportedAndSticks) {
   EXPECT_TRUE(output.outOfMemory);
   EXPECT_GT(added, 0);
   EXPECT_FALSE(addOutputLine(ShortText("more"), ShortText("n0"), output));
+}
+
+// Pieces handled apart and absorbed in order give what one collection of all lines gives.
+TEST(OutputCollections, AbsorbedPartsKeepTheOrderOfTheirLines) {
+  MemoryBudget budget;
+  OutputCollections whole(budget);
+  OutputCollections merged(budget);
+  for (int part = 0; part < 5; ++part) {
+    OutputCollections piece(budget);
+    for (int line = 0; line < 3000; ++line) {
+      std::string text =
+          numbered("p", part) + numbered(" line ", line) + std::string(line % 200, 'x');
+      std::string name = numbered("f", (line * 7 + part) % 50);
+      addOutputLine(ShortText(text), ShortText(name), whole);
+      addOutputLine(ShortText(text), ShortText(name), piece);
+    }
+    if (part == 3)
+      addOutputLine(ShortText("x"), ShortText(""), piece);
+    ASSERT_TRUE(merged.absorb(std::move(piece)));
+  }
+  ASSERT_EQ(merged.lines.size(), whole.lines.size());
+  EXPECT_EQ(namesInOrder(merged.files), namesInOrder(whole.files));
+  for (std::size_t line = 0; line < whole.lines.size(); ++line) {
+    ASSERT_EQ(merged.lines.text(line), whole.lines.text(line));
+    ASSERT_EQ(merged.files.name(merged.lines.fileId(line)),
+              whole.files.name(whole.lines.fileId(line)));
+  }
+  EXPECT_TRUE(merged.emptyNameGiven);
+  // Lines added after the parts go on after theirs.
+  addOutputLine(ShortText("after"), ShortText("f1"), merged);
+  EXPECT_EQ(merged.lines.text(merged.lines.size() - 1), "after");
 }
 
 }  // namespace

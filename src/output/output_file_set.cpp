@@ -71,8 +71,7 @@ bool OutputFileSet::growIndex(MemoryBudget& budget) {
   return true;
 }
 
-std::optional<std::uint32_t> OutputFileSet::insert(const ShortText& name, MemoryBudget& budget) {
-  std::string_view bytes = name.view();
+std::optional<std::uint32_t> OutputFileSet::insert(std::string_view bytes, MemoryBudget& budget) {
   std::uint32_t hash = hashName(bytes);
   if (std::optional<std::uint32_t> known = find(bytes, hash))
     return known;

@@ -16,7 +16,7 @@ namespace ostrel {
 class OutputFileSet {
  public:
   /// The id of `name`, added when new; nullopt when memory ran out.
-  std::optional<std::uint32_t> insert(const ShortText& name, MemoryBudget& budget);
+  std::optional<std::uint32_t> insert(std::string_view name, MemoryBudget& budget);
   std::size_t size() const { return entries_.size(); }
   std::string_view name(std::uint32_t id) const;
   /// All ids, ordered by their names as unsigned bytes, a prefix first.

@@ -1,15 +1,17 @@
 #include "output/output_writer.h"
 
-#include <cstdio>
+#include <initializer_list>
 #include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "text/short_text.h"
+
 namespace ostrel {
 namespace {
 
-constexpr std::size_t kFlushBytes = std::size_t{1} << 20;
+constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 
 // Lines grouped by file in one pass, so that writing costs the same however many files there are.
 // The plan holds the texts themselves: a file's lines lie all over the blocks of the list, and
@@ -20,7 +22,7 @@ struct WritePlan {
   std::vector<std::uint32_t> fileOrder;
   std::vector<std::size_t> firstLineOfFile;  // indexes into lineTexts, one more than files
   std::vector<std::string_view> lineTexts;
-  std::string buffer;  // room for kFlushBytes and one more line
+  std::string buffer;  // room for a piece and one more line
 };
 
 std::optional<WritePlan> planWrites(const OutputCollections& output) {
@@ -28,81 +30,124 @@ std::optional<WritePlan> planWrites(const OutputCollections& output) {
     WritePlan plan;
     plan.fileOrder = output.files.idsInNameOrder();
     plan.firstLineOfFile.assign(output.files.size() + 1, 0);
-    for (std::size_t line = 0; line < output.lines.size(); ++line) {
+    for (std::size_t line = 0; line < output.lines.size(); ++line)
       ++plan.firstLineOfFile[output.lines.fileId(line) + 1];
-    }
-    for (std::size_t file = 1; file < plan.firstLineOfFile.size(); ++file) {
+    for (std::size_t file = 1; file < plan.firstLineOfFile.size(); ++file)
       plan.firstLineOfFile[file] += plan.firstLineOfFile[file - 1];
-    }
     std::vector<std::size_t> nextSlot(plan.firstLineOfFile.begin(), plan.firstLineOfFile.end() - 1);
     plan.lineTexts.resize(output.lines.size());
-    for (std::size_t line = 0; line < output.lines.size(); ++line) {
+    for (std::size_t line = 0; line < output.lines.size(); ++line)
       plan.lineTexts[nextSlot[output.lines.fileId(line)]++] = output.lines.text(line);
-    }
-    plan.buffer.reserve(kFlushBytes + ShortText::kCapacity + 2);
+    plan.buffer.reserve(kPieceBytes + ShortText::kCapacity + 2);
     return plan;
   } catch (const std::bad_alloc&) {
     return std::nullopt;
   }
 }
 
-bool flush(std::FILE* file, std::string& buffer) {
-  bool written =
-      buffer.empty() || std::fwrite(buffer.data(), 1, buffer.size(), file) == buffer.size();
-  buffer.clear();
-  return written;
-}
+// The lines of one file, CR LF after each, gathered into pieces of about a megabyte.
+class FileLines final : public ByteSource {
+ public:
+  FileLines(WritePlan& plan, std::uint32_t fileId)
+      : plan_(plan), next_(plan.firstLineOfFile[fileId]), end_(plan.firstLineOfFile[fileId + 1]) {}
 
-// Creates or truncates the file and writes its lines; false when any step fails.
-bool writeFile(std::string_view name, WritePlan& plan, std::uint32_t fileId) {
-  // A C string would end at the zero byte and name another, shorter file.
-  if (name.find('\0') != std::string_view::npos)
-    return false;
-  char path[ShortText::kCapacity + 1];
-  name.copy(path, name.size());
-  path[name.size()] = '\0';
-  std::FILE* file = std::fopen(path, "wb");
-  if (file == nullptr)
-    return false;
-  // The lines are gathered here in large pieces, so the stream needs no buffer of its own.
-  std::setvbuf(file, nullptr, _IONBF, 0);
-  std::string& buffer = plan.buffer;
-  bool written = true;
-  for (std::size_t slot = plan.firstLineOfFile[fileId]; slot < plan.firstLineOfFile[fileId + 1];
-       ++slot) {
-    buffer.append(plan.lineTexts[slot]);
-    buffer.append("\r\n");
-    if (buffer.size() >= kFlushBytes)
-      written = flush(file, buffer) && written;
+  std::string_view next() override {
+    std::string& buffer = plan_.buffer;
+    buffer.clear();
+    for (; next_ < end_ && buffer.size() < kPieceBytes; ++next_) {
+      buffer.append(plan_.lineTexts[next_]);
+      buffer.append("\r\n");
+    }
+    return buffer;
   }
-  written = flush(file, buffer) && written;
-  return std::fclose(file) == 0 && written;
+
+ private:
+  WritePlan& plan_;
+  std::size_t next_;
+  std::size_t end_;
+};
+
+const char* stepWording(FileStep step) {
+  switch (step) {
+    case FileStep::inspect:
+      return "cannot look at what the name is now";
+    case FileStep::createTemporary:
+      return "cannot create a temporary file in its folder";
+    case FileStep::openInPlace:
+      return "cannot open it for writing";
+    case FileStep::write:
+      return "writing failed";
+    case FileStep::close:
+      return "finishing the write failed";
+    case FileStep::rename:
+      return "cannot put the new text in place of the old";
+    default:
+      return "cannot write it";
+  }
 }
 
-// Put together in place: nothing may be allocated while the files are written.
-void reportWriteFailure(std::string_view name, MessageSink& messages) {
+// Put together in fixed buffers: nothing may be allocated while the files are written.
+void reportWriteFailure(std::string_view name, std::initializer_list<std::string_view> why,
+                        Console& console) {
   constexpr std::string_view kStart = "Error: Can't write to ";
-  char line[kStart.size() + ShortText::kCapacity + 1];
-  std::size_t length = kStart.copy(line, kStart.size());
-  length += name.copy(line + length, name.size());
-  line[length++] = '.';
-  messages.writeLine(std::string_view(line, length));
+  char message[kStart.size() + ShortText::kCapacity + 1];
+  std::size_t length = kStart.copy(message, kStart.size());
+  length += name.copy(message + length, name.size());
+  message[length++] = '.';
+  char reason[ShortText::kCapacity + 512];
+  std::size_t reasonLength = name.copy(reason, name.size());
+  reasonLength += std::string_view(": ").copy(reason + reasonLength, 2);
+  for (std::string_view part : why)
+    reasonLength += part.copy(reason + reasonLength, sizeof reason - reasonLength);
+  console.report(std::string_view(message, length), std::string_view(reason, reasonLength));
+}
+
+void reportFileError(std::string_view name, const FileError& error, Console& console) {
+  if (error.step == FileStep::guarded) {
+    reportWriteFailure(name,
+                       {"it is one of the control files, which Ostrel only reads; give the entry "
+                        "another file name"},
+                       console);
+    return;
+  }
+  bool oldBytesKept =
+      !error.inPlace && error.step != FileStep::inspect && error.step != FileStep::createTemporary;
+  reportWriteFailure(name,
+                     {stepWording(error.step), " (", systemReason(error.code), ")",
+                      oldBytesKept ? "; it keeps its old bytes" : ""},
+                     console);
 }
 
 }  // namespace
 
-bool writeOutputFiles(const OutputCollections& output, MessageSink& messages) {
+WriteOutcome writeOutputFiles(const OutputCollections& output, FileSystem& files,
+                              Console& console) {
   std::optional<WritePlan> plan = planWrites(output);
   if (!plan)
-    return false;
-  if (output.emptyNameGiven)
-    reportWriteFailure("", messages);
+    return WriteOutcome::outOfMemory;
+  bool anyFailed = false;
+  if (output.emptyNameGiven) {
+    reportWriteFailure(
+        "", {"an accepted entry gives no file name; put one after the last comma of its line"},
+        console);
+    anyFailed = true;
+  }
   for (std::uint32_t fileId : plan->fileOrder) {
     std::string_view name = output.files.name(fileId);
-    if (!writeFile(name, *plan, fileId))
-      reportWriteFailure(name, messages);
+    // A C string would end at the zero byte and name another, shorter file.
+    if (name.find('\0') != std::string_view::npos) {
+      reportWriteFailure(name, {"the name holds a zero byte, which no file name can hold"},
+                         console);
+      anyFailed = true;
+      continue;
+    }
+    FileLines lines(*plan, fileId);
+    if (std::optional<FileError> error = files.replaceFile(name, lines)) {
+      reportFileError(name, *error, console);
+      anyFailed = true;
+    }
   }
-  return true;
+  return anyFailed ? WriteOutcome::someFailed : WriteOutcome::allWritten;
 }
 
 }  // namespace ostrel

@@ -2,106 +2,110 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <cerrno>
 #include <string>
 
-#include "support/temporary_directory.h"
+#include "support/fake_file_system.h"
+#include "support/string_sink.h"
 
 namespace ostrel {
 namespace {
 
 using namespace std::string_literals;
-using testing::readBytes;
-using testing::TemporaryDirectory;
-using testing::writeBytes;
+using testing::FakeFileSystem;
+using testing::StringSink;
 
-void add(OutputCollections& output, std::string_view text, std::string_view name) {
-  ASSERT_TRUE(addOutputLine(ShortText(text), ShortText(name), output));
-}
+struct Written {
+  WriteOutcome outcome;
+  std::string messages;
+  std::string reasons;
+};
 
-TEST(WriteOutputFiles, EachFileGetsItsLinesInOrderWithCrLf) {
-  TemporaryDirectory directory;
-  writeBytes("a.txt", "old content that must go\r\n");
-  writeBytes("untouched.txt", "keep me");
-  OutputCollections output;
-  add(output, "one", "a.txt");
-  add(output, "\xA4\xA5\xAD\xEC", "b.txt");
-  add(output, "two", "a.txt");
-  add(output, "two", "a.txt");
-  add(output, "", "empty.txt");
+Written write(const OutputCollections& output, FakeFileSystem& files) {
   StringSink messages;
-  EXPECT_TRUE(writeOutputFiles(output, messages));
-  EXPECT_EQ(messages.written(), "");
-  EXPECT_EQ(readBytes("a.txt"), "one\r\ntwo\r\ntwo\r\n");
-  EXPECT_EQ(readBytes("b.txt"), "\xA4\xA5\xAD\xEC\r\n");
-  EXPECT_EQ(readBytes("empty.txt"), "");
-  EXPECT_EQ(readBytes("untouched.txt"), "keep me");
+  StringSink reasons;
+  Console console(messages, reasons);
+  WriteOutcome outcome = writeOutputFiles(output, files, console);
+  return {outcome, messages.written(), reasons.written()};
 }
 
-TEST(WriteOutputFiles, FailuresAreReportedInNameOrderAndTheRestIsWritten) {
-  TemporaryDirectory directory;
-  std::filesystem::create_directory("a.txt");
-  OutputCollections output;
+class WriteOutputFiles : public ::testing::Test {
+ protected:
+  void add(std::string_view text, std::string_view name) {
+    ASSERT_TRUE(addOutputLine(ShortText(text), ShortText(name), output_));
+  }
+  MemoryBudget budget_;
+  OutputCollections output_{budget_};
+};
+
+TEST_F(WriteOutputFiles, EachFileGetsItsLinesInOrderWithCrLf) {
+  FakeFileSystem files({{"a.txt", "old content that must go\r\n"}, {"untouched.txt", "keep me"}});
+  add("one", "a.txt");
+  add("\xA4\xA5\xAD\xEC", "b.txt");
+  add("two", "a.txt");
+  add("two", "a.txt");
+  add("", "empty.txt");
+  Written written = write(output_, files);
+  EXPECT_EQ(written.outcome, WriteOutcome::allWritten);
+  EXPECT_EQ(written.messages, "");
+  EXPECT_EQ(files.files(), (testing::Files{{"a.txt", "one\r\ntwo\r\ntwo\r\n"},
+                                           {"b.txt", "\xA4\xA5\xAD\xEC\r\n"},
+                                           {"empty.txt", ""},
+                                           {"untouched.txt", "keep me"}}));
+}
+
+TEST_F(WriteOutputFiles, AFileOfManyMegabytesIsWrittenInPieces) {
+  FakeFileSystem files;
+  std::string expected;
+  for (int line = 0; line < 30000; ++line) {
+    std::string text = std::to_string(line) + std::string(200, 'x');
+    add(text, "big.txt");
+    expected += text + "\r\n";
+  }
+  EXPECT_EQ(write(output_, files).outcome, WriteOutcome::allWritten);
+  EXPECT_EQ(files.files().at("big.txt"), expected);
+}
+
+TEST_F(WriteOutputFiles, FailuresAreReportedInNameOrderAndTheRestIsWritten) {
+  FakeFileSystem files;
+  files.fail("a.txt", FileStep::openInPlace, EISDIR);
+  files.fail("missing/B.txt", FileStep::createTemporary, ENOENT);
   for (const char* name : {"b.txt", "missing/B.txt", "a.txt.old", "a.txt"})
-    add(output, name, name);
-  StringSink messages;
-  EXPECT_TRUE(writeOutputFiles(output, messages));
-  EXPECT_EQ(messages.written(),
+    add(name, name);
+  Written written = write(output_, files);
+  EXPECT_EQ(written.outcome, WriteOutcome::someFailed);
+  EXPECT_EQ(written.messages,
             "Error: Can't write to a.txt.\r\n"
             "Error: Can't write to missing/B.txt.\r\n");
-  EXPECT_EQ(readBytes("a.txt.old"), "a.txt.old\r\n");
-  EXPECT_EQ(readBytes("b.txt"), "b.txt\r\n");
-  EXPECT_TRUE(std::filesystem::is_directory("a.txt"));
+  EXPECT_EQ(written.reasons,
+            "a.txt: cannot open it for writing (Is a directory)\r\n"
+            "missing/B.txt: cannot create a temporary file in its folder (No such file or "
+            "directory)\r\n");
+  EXPECT_EQ(files.files(),
+            (testing::Files{{"a.txt.old", "a.txt.old\r\n"}, {"b.txt", "b.txt\r\n"}}));
 }
 
-TEST(WriteOutputFiles, NamesDifferingOnlyInCaseAreSeparateFilesWrittenInByteOrder) {
-  TemporaryDirectory directory;
-  OutputCollections output;
-  add(output, "lower", "x.txt");
-  add(output, "upper", "X.txt");
-  StringSink messages;
-  writeOutputFiles(output, messages);
-  // On a file system that ignores case both names are one file, and "x.txt" is written last.
-  EXPECT_EQ(readBytes("x.txt"), "lower\r\n");
-}
-
-TEST(WriteOutputFiles, EmptyNameAndZeroByteNameAreReportedAndTouchNothing) {
-  TemporaryDirectory directory;
-  writeBytes("a", "keep");
-  OutputCollections output;
-  add(output, "line", std::string_view("a\0b", 3));
-  add(output, "line", "");
-  add(output, "line", "c.txt");
-  StringSink messages;
-  writeOutputFiles(output, messages);
-  EXPECT_EQ(messages.written(),
+TEST_F(WriteOutputFiles, EmptyNameAndZeroByteNameAreReportedAndTouchNothing) {
+  FakeFileSystem files(testing::Files{{"a", "keep"}});
+  add("line", std::string_view("a\0b", 3));
+  add("line", "");
+  add("line", "c.txt");
+  Written written = write(output_, files);
+  EXPECT_EQ(written.outcome, WriteOutcome::someFailed);
+  EXPECT_EQ(written.messages,
             "Error: Can't write to .\r\n"
             "Error: Can't write to a\0b.\r\n"s);
-  EXPECT_EQ(readBytes("a"), "keep");
-  EXPECT_EQ(readBytes("c.txt"), "line\r\n");
+  EXPECT_EQ(files.replaced(), std::vector<std::string>{"c.txt"});
+  EXPECT_EQ(files.files().at("a"), "keep");
 }
 
-TEST(WriteOutputFiles, NothingRegisteredWritesNothing) {
-  TemporaryDirectory directory;
-  OutputCollections output;
-  StringSink messages;
-  EXPECT_TRUE(writeOutputFiles(output, messages));
-  EXPECT_EQ(messages.written(), "");
-  EXPECT_TRUE(std::filesystem::is_empty(directory.path()));
+TEST_F(WriteOutputFiles, NothingRegisteredWritesNothing) {
+  FakeFileSystem files;
+  Written written = write(output_, files);
+  EXPECT_EQ(written.outcome, WriteOutcome::allWritten);
+  EXPECT_EQ(written.messages, "");
+  EXPECT_TRUE(files.replaced().empty());
 }
-
-#ifdef __linux__
-TEST(WriteOutputFiles, AFullDeviceIsReported) {
-  TemporaryDirectory directory;
-  OutputCollections output;
-  add(output, "line", "/dev/full");
-  add(output, "line", "ok.txt");
-  StringSink messages;
-  writeOutputFiles(output, messages);
-  EXPECT_EQ(messages.written(), "Error: Can't write to /dev/full.\r\n");
-  EXPECT_EQ(readBytes("ok.txt"), "line\r\n");
-}
-#endif
 
 }  // namespace
 }  // namespace ostrel

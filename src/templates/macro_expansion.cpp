@@ -3,14 +3,12 @@
 #include <cstring>
 #include <string_view>
 
+#include "text/ascii.h"
+
 namespace ostrel {
 namespace {
 
 constexpr std::size_t kNotFound = std::string_view::npos;
-
-unsigned char foldCase(unsigned char byte) {
-  return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - 32) : byte;
-}
 
 bool isCapitalLetter(unsigned char byte) {
   return byte >= 'A' && byte <= 'Z';
@@ -28,7 +26,7 @@ std::size_t findFirstByte(std::string_view text, std::size_t from, std::size_t l
     return static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
   }
   for (std::size_t index = from; index <= last; ++index) {
-    if (foldCase(static_cast<unsigned char>(text[index])) == first)
+    if (upperCaseByte(static_cast<unsigned char>(text[index])) == first)
       return index;
   }
   return kNotFound;
@@ -39,7 +37,7 @@ bool restMatches(std::string_view text, std::size_t start, std::string_view name
     // Names are mostly written as they are asked for, so equal bytes are checked first.
     unsigned char byte = static_cast<unsigned char>(text[start + offset]);
     unsigned char wanted = static_cast<unsigned char>(name[offset]);
-    if (byte != wanted && foldCase(byte) != foldCase(wanted))
+    if (byte != wanted && upperCaseByte(byte) != upperCaseByte(wanted))
       return false;
   }
   return true;
@@ -51,7 +49,7 @@ std::size_t findFolded(std::string_view text, std::size_t from, std::string_view
   if (name.size() > text.size())
     return kNotFound;
   const std::size_t last = text.size() - name.size();
-  const unsigned char first = foldCase(static_cast<unsigned char>(name[0]));
+  const unsigned char first = upperCaseByte(static_cast<unsigned char>(name[0]));
   while (from <= last) {
     from = findFirstByte(text, from, last, first);
     if (from == kNotFound)
@@ -87,10 +85,6 @@ void expandMacroBytes(ShortText& pattern, std::string_view name, std::string_vie
   pattern = result;
 }
 
-bool isLetter(unsigned char byte) {
-  return static_cast<unsigned char>((byte | 0x20) - 'a') < 26;
-}
-
 // Fills whose names are "%" and letters, and whose values are bytes other than "%" and
 // letters, at least one, cannot meet: an occurrence begins at a "%" of the template, as no
 // value brings one in; no name reaches into a value put before or after it; and no two
@@ -101,11 +95,11 @@ bool canBeMadeAtOnce(std::string_view name, std::string_view value) {
   if (name.empty() || name[0] != '%' || value.empty())
     return false;
   for (std::size_t index = 1; index < name.size(); ++index) {
-    if (!isLetter(static_cast<unsigned char>(name[index])))
+    if (!isAsciiLetter(static_cast<unsigned char>(name[index])))
       return false;
   }
   for (char byte : value) {
-    if (byte == '%' || isLetter(static_cast<unsigned char>(byte)))
+    if (byte == '%' || isAsciiLetter(static_cast<unsigned char>(byte)))
       return false;
   }
   return true;
@@ -193,7 +187,7 @@ HeldMacros::HeldMacros(const ShortText& pattern) : pattern_(pattern) {
   for (std::size_t index = text.find('%'); index != kNotFound; index = text.find('%', index + 1)) {
     percentIndexes_[percentCount_++] = static_cast<std::uint8_t>(index);
     if (index + 1 < text.size())
-      bytesAfterPercent_.set(foldCase(static_cast<unsigned char>(text[index + 1])));
+      bytesAfterPercent_.set(upperCaseByte(static_cast<unsigned char>(text[index + 1])));
   }
 }
 
@@ -205,7 +199,8 @@ bool HeldMacros::contains(const ShortText& name) const {
   // Every macro name begins with "%"; any other name is looked for the long way.
   if (bytes[0] != '%')
     return findFolded(text, 0, bytes) != kNotFound;
-  if (bytes.size() > 1 && !bytesAfterPercent_.test(foldCase(static_cast<unsigned char>(bytes[1]))))
+  if (bytes.size() > 1 &&
+      !bytesAfterPercent_.test(upperCaseByte(static_cast<unsigned char>(bytes[1]))))
     return false;
   for (int percent = 0; percent < percentCount_; ++percent) {
     std::size_t index = percentIndexes_[percent];

@@ -62,8 +62,15 @@ std::optional<std::int32_t> parseIntegerField(const ShortText& text) {
 }
 
 std::optional<std::int32_t> parseIntegerField(std::string_view text) {
+  IntegerField field = readIntegerField(text);
+  if (field.problem != NumberProblem::none)
+    return std::nullopt;
+  return field.value;
+}
+
+IntegerField readIntegerField(std::string_view text) {
   if (std::optional<std::int32_t> plain = parsePlainDecimal(text))
-    return plain;
+    return {*plain, NumberProblem::none};
   // Fields are a few bytes long: a plain search beats a call of memchr.
   const char* end = std::find(text.data(), text.data() + text.size(), '\0');
   std::string_view rest(text.data(), static_cast<std::size_t>(end - text.data()));
@@ -76,7 +83,7 @@ std::optional<std::int32_t> parseIntegerField(std::string_view text) {
   }
   std::uint32_t base = takeBasePrefix(rest);
   if (rest.empty())
-    return std::nullopt;
+    return {0, NumberProblem::noDigits};
   std::uint64_t limit = 4294967295u;
   if (base == 10)
     limit = negative ? 2147483648u : 2147483647u;
@@ -84,15 +91,15 @@ std::optional<std::int32_t> parseIntegerField(std::string_view text) {
   for (char byte : rest) {
     std::uint32_t digit = static_cast<std::uint32_t>(digitValue(byte));
     if (digit >= base)
-      return std::nullopt;
+      return {0, NumberProblem::notADigit};
     value = value * base + digit;
     if (value > limit)
-      return std::nullopt;
+      return {0, NumberProblem::outOfRange};
   }
   std::uint32_t pattern = static_cast<std::uint32_t>(value);
   if (negative)
     pattern = 0u - pattern;
-  return static_cast<std::int32_t>(pattern);
+  return {static_cast<std::int32_t>(pattern), NumberProblem::none};
 }
 
 }  // namespace ostrel

@@ -8,11 +8,26 @@
 
 namespace ostrel {
 
+/// Why an integer field was not read.
+enum class NumberProblem : std::uint8_t {
+  none,
+  noDigits,    // nothing but blanks, a sign or a base prefix
+  notADigit,   // a byte that is no digit of the base
+  outOfRange,  // more than 32 bits, or beyond the signed range in decimal
+};
+
+/// An integer field as read: its value, or why there is none.
+struct IntegerField {
+  std::int32_t value = 0;
+  NumberProblem problem = NumberProblem::none;
+};
+
 /// Reads a signed 32-bit integer: blanks (space, tab), one sign, an optional base prefix
 /// ($ x X 0x 0X for 16, % for 2, & for 8) and digits, nothing after them. A zero byte ends the
 /// text. Decimal keeps to the signed range; the other bases take any 32-bit pattern.
-std::optional<std::int32_t> parseIntegerField(const ShortText& text);
-/// The same for bytes that are not a ShortText of their own, such as a part of a field.
+IntegerField readIntegerField(std::string_view text);
+/// The value alone, nullopt when the field is not an integer.
 std::optional<std::int32_t> parseIntegerField(std::string_view text);
+std::optional<std::int32_t> parseIntegerField(const ShortText& text);
 
 }  // namespace ostrel

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "text/ascii.h"
+
 namespace ostrel {
 
 ShortText::ShortText(std::string_view bytes) {
@@ -90,19 +92,20 @@ int compareTexts(const ShortText& a, const ShortText& b) {
 }
 
 ShortText trimSpaces(const ShortText& text) {
-  std::string_view bytes = text.view();
+  return ShortText(trimSpaces(text.view()));
+}
+
+std::string_view trimSpaces(std::string_view bytes) {
   std::size_t first = bytes.find_first_not_of(' ');
   if (first == std::string_view::npos)
-    return ShortText();
-  std::size_t last = bytes.find_last_not_of(' ');
-  return ShortText(bytes.substr(first, last - first + 1));
+    return {};
+  return bytes.substr(first, bytes.find_last_not_of(' ') - first + 1);
 }
 
 ShortText upperCaseAscii(const ShortText& text) {
   ShortText result;
   for (int position = 1; position <= text.length(); ++position) {
-    unsigned char byte = text.at(position);
-    result.append(byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - 32) : byte);
+    result.append(upperCaseByte(text.at(position)));
   }
   return result;
 }

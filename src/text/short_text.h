@@ -52,6 +52,7 @@ bool textEquals(const ShortText& a, const ShortText& b);
 int compareTexts(const ShortText& a, const ShortText& b);
 /// The text without the spaces (byte 32 only) at both ends.
 ShortText trimSpaces(const ShortText& text);
+std::string_view trimSpaces(std::string_view bytes);
 /// The text with a to z turned into A to Z; every other byte stays.
 ShortText upperCaseAscii(const ShortText& text);
 

@@ -19,14 +19,15 @@ namespace ostrel::testing {
 
 BinaryResult runShippedBinary(const std::vector<std::string>& arguments) {
   // The captured output goes beside the current directory, so that the run does not see it.
-  std::filesystem::path captured =
-      std::filesystem::current_path().parent_path() /
-      (std::filesystem::current_path().filename().string() + ".stdout");
+  std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::path captured = here.parent_path() / (here.filename().string() + ".stdout");
+  std::filesystem::path capturedErrors =
+      here.parent_path() / (here.filename().string() + ".stderr");
   std::string binary = std::filesystem::path(OSTREL_BINARY_PATH).make_preferred().string();
   std::string command = OSTREL_BINARY_LAUNCHER "\"" + binary + "\"";
   for (const std::string& argument : arguments)
     command += " \"" + argument + "\"";
-  command += " > \"" + captured.string() + "\"";
+  command += " > \"" + captured.string() + "\" 2> \"" + capturedErrors.string() + "\"";
 #ifdef _WIN32
   // cmd.exe drops the outer quotes of a command line that begins with one.
   command = "\"" + command + "\"";
@@ -35,8 +36,9 @@ BinaryResult runShippedBinary(const std::vector<std::string>& arguments) {
 #ifndef _WIN32
   status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #endif
-  BinaryResult result{readBytes(captured), status};
+  BinaryResult result{readBytes(captured), readBytes(capturedErrors), status};
   std::filesystem::remove(captured);
+  std::filesystem::remove(capturedErrors);
   return result;
 }
 

@@ -7,11 +7,12 @@ namespace ostrel::testing {
 
 struct BinaryResult {
   std::string standardOutput;
+  std::string standardError;
   int exitStatus;
 };
 
 /// Runs the shipped ostrel binary in the current directory with `arguments` and returns the
-/// exact bytes it wrote to standard output and its exit status.
+/// exact bytes it wrote to standard output and standard error, and its exit status.
 BinaryResult runShippedBinary(const std::vector<std::string>& arguments = {});
 
 }  // namespace ostrel::testing

@@ -2,29 +2,47 @@
 
 #include <filesystem>
 
-#include "driver/run.h"
-#include "entries/countdown_entry.h"
-#include "entries/period_entry.h"
+#include "support/string_sink.h"
 #include "support/temporary_directory.h"
 
 namespace ostrel::testing {
+namespace {
 
-ProgramRun runProgram(const ClockReading& clock) {
-  StringSink messages;
-  int status = runOstrel(
-      0, [clock] { return clock; }, {parseCountdownLine, parsePeriodLine}, messages);
-  return {messages.written(), status};
+bool isControlFile(const std::string& name) {
+  return name == "dates.ctl" || name == "periods.ctl";
 }
 
-std::map<std::string, std::string> outputFiles() {
-  std::map<std::string, std::string> files;
+}  // namespace
+
+ProgramRun runProgram(const ClockReading& clock, FakeFileSystem& files,
+                      const EntryHandlers& handlers, const RunOptions& options) {
+  StringSink messages;
+  StringSink reasons;
+  Console console(messages, reasons);
+  int status = runOstrel(
+      0, [clock] { return clock; }, files, console, handlers, options);
+  ProgramRun run{messages.written(), reasons.written(), status, {}};
+  for (const auto& [name, bytes] : files.files()) {
+    if (!isControlFile(name))
+      run.outputFiles[name] = bytes;
+  }
+  return run;
+}
+
+ProgramRun runProgram(const ClockReading& clock, const Files& files, const EntryHandlers& handlers,
+                      const RunOptions& options) {
+  FakeFileSystem fake(files);
+  return runProgram(clock, fake, handlers, options);
+}
+
+Files filesHere() {
+  Files files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(".")) {
     if (!entry.is_regular_file())
       continue;
     std::string name = entry.path().lexically_relative(".").generic_string();
-    if (name == "dates.ctl" || name == "periods.ctl")
-      continue;
-    files[name] = readBytes(entry.path());
+    if (!isControlFile(name))
+      files[name] = readBytes(entry.path());
   }
   return files;
 }

@@ -1,4 +1,4 @@
-#include "driver/clock.h"
+#include "driver/local_clock.h"
 
 #include <ctime>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "driver/entry_contract.h"
+#include "calendar/clock_reading.h"
 
 namespace ostrel {
 

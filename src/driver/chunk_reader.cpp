@@ -1,0 +1,137 @@
+#include "driver/chunk_reader.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace ostrel {
+namespace {
+
+constexpr char kSub = 26;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::size_t kKeptOfLongLine = 255;
+// A line is shortened only once it is this long, so that tiny pieces in tests still hold
+// whole lines of ordinary length.
+constexpr std::size_t kShortenFrom = 4096;
+
+// Where a piece may end: right after the last LF, or else right after the last CR that is
+// followed by a byte (which is not LF, there being none). npos when there is no such place.
+std::size_t cutPoint(std::string_view bytes) {
+  std::size_t lastLineFeed = bytes.rfind('\n');
+  if (lastLineFeed != std::string_view::npos)
+    return lastLineFeed + 1;
+  if (bytes.size() < 2)
+    return std::string_view::npos;
+  std::size_t lastReturn = bytes.rfind('\r', bytes.size() - 2);
+  return lastReturn == std::string_view::npos ? lastReturn : lastReturn + 1;
+}
+
+bool holdsNonSpace(std::string_view bytes) {
+  return bytes.find_first_not_of(' ') != std::string_view::npos;
+}
+
+}  // namespace
+
+ChunkReader::ChunkReader(ReadableFile& file, std::size_t chunkBytes)
+    : file_(file), chunkBytes_(std::max<std::size_t>(chunkBytes, 1)) {}
+
+bool ChunkReader::next(std::string& chunk) {
+  for (;;) {
+    bool enough = pending_.size() >= chunkBytes_ && !atFileStart_ && !skippingLine_;
+    if (enough || ended_) {
+      std::size_t cut = ended_ ? pending_.size() : cutPoint(pending_);
+      if (cut != std::string_view::npos && cut > 0) {
+        // The piece keeps the buffer; what follows the cut starts the next one.
+        chunk.swap(pending_);
+        pending_.assign(chunk, cut, std::string::npos);
+        chunk.resize(cut);
+        return true;
+      }
+      if (ended_)
+        return false;
+      if (pending_.size() >= kShortenFrom)
+        shortenLongLine();
+    }
+    if (!readMore())
+      ended_ = true;
+  }
+}
+
+bool ChunkReader::readMore() {
+  if (ended_)
+    return false;
+  std::size_t start = pending_.size();
+  pending_.resize(start + chunkBytes_);
+  ReadResult result = file_.read(pending_.data() + start, chunkBytes_);
+  pending_.resize(start + result.count);
+  if (result.error != 0) {
+    error_ = result.error;
+    // A line the failure cut short could name the wrong file: only whole lines count.
+    std::size_t lastEnd = pending_.find_last_of("\r\n");
+    pending_.resize(lastEnd == std::string::npos ? 0 : lastEnd + 1);
+    return false;
+  }
+  if (result.count == 0) {
+    atFileStart_ = false;
+    if (skippingLine_)
+      finishLongLine(pending_.size());
+    return false;
+  }
+  takeIn(start);
+  return !ended_;
+}
+
+void ChunkReader::finishLongLine(std::size_t at) {
+  skippingLine_ = false;
+  if (restHasNonSpace_)
+    pending_.insert(at, 1, 'x');
+}
+
+// Looks at the bytes just read, from `start` on.
+void ChunkReader::takeIn(std::size_t start) {
+  std::size_t sub = pending_.find(kSub, start);
+  if (sub != std::string::npos) {
+    pending_.resize(sub);
+    ended_ = true;
+  }
+  if (atFileStart_)
+    skipByteOrderMark();
+  if (!skippingLine_)
+    return;
+  std::size_t lineEnd = pending_.find_first_of("\r\n", start);
+  std::size_t restEnd = lineEnd == std::string::npos ? pending_.size() : lineEnd;
+  restHasNonSpace_ =
+      restHasNonSpace_ || holdsNonSpace(std::string_view(pending_).substr(start, restEnd - start));
+  pending_.erase(start, restEnd - start);
+  if (lineEnd != std::string::npos || ended_)
+    finishLongLine(start);
+}
+
+void ChunkReader::skipByteOrderMark() {
+  std::string_view read = pending_;
+  std::string_view mark = kByteOrderMark.substr(0, std::min(read.size(), kByteOrderMark.size()));
+  if (!read.starts_with(mark)) {
+    atFileStart_ = false;
+    return;
+  }
+  if (read.size() < kByteOrderMark.size() && !ended_)
+    return;  // too few bytes yet to tell
+  atFileStart_ = false;
+  if (read.size() >= kByteOrderMark.size()) {
+    pending_.erase(0, kByteOrderMark.size());
+    byteOrderMarkSkipped_ = true;
+  }
+}
+
+void ChunkReader::shortenLongLine() {
+  // A CR at the very end may be the line's end, or the first half of a CR LF pair.
+  bool endsWithReturn = pending_.back() == '\r';
+  std::size_t restEnd = pending_.size() - (endsWithReturn ? 1 : 0);
+  restHasNonSpace_ =
+      holdsNonSpace(std::string_view(pending_).substr(kKeptOfLongLine, restEnd - kKeptOfLongLine));
+  pending_.erase(kKeptOfLongLine, restEnd - kKeptOfLongLine);
+  skippingLine_ = true;
+  if (endsWithReturn)
+    finishLongLine(kKeptOfLongLine);
+}
+
+}  // namespace ostrel

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "files/file_system.h"
+
+namespace ostrel {
+
+/// Reads a control file as pieces of whole lines, each about `chunkBytes` long, so that the
+/// pieces can be handled apart and still give the lines of the whole file. A piece ends right
+/// after a line end (never between the CR and LF of a pair) or at the end of the file. The SUB
+/// byte (26) ends the file; a UTF-8 byte-order mark at its start is skipped. A line that runs
+/// on for longer than a piece keeps its first 255 bytes, and one more byte when the rest holds
+/// anything but spaces, which is all that a line's handling looks at.
+class ChunkReader {
+ public:
+  ChunkReader(ReadableFile& file, std::size_t chunkBytes);
+
+  /// The next piece into `chunk`; false when the file is done.
+  bool next(std::string& chunk);
+  /// The error number of a read that failed, or 0. The lines before the failure were handed
+  /// out; a line the failure cut short was not.
+  int error() const { return error_; }
+  bool byteOrderMarkSkipped() const { return byteOrderMarkSkipped_; }
+
+ private:
+  // Reads more of the file onto `pending_`; false once nothing more comes.
+  bool readMore();
+  void takeIn(std::size_t start);
+  void skipByteOrderMark();
+  // Keeps what counts of a line that is all of `pending_` and goes on past it.
+  void shortenLongLine();
+  // The long line's end was found at `at`: its marker byte goes there.
+  void finishLongLine(std::size_t at);
+
+  ReadableFile& file_;
+  std::size_t chunkBytes_;
+  std::string pending_;  // read and not handed out yet, always from a line start
+  bool ended_ = false;
+  bool atFileStart_ = true;
+  bool skippingLine_ = false;     // dropping the rest of a long line
+  bool restHasNonSpace_ = false;  // of that line
+  bool byteOrderMarkSkipped_ = false;
+  int error_ = 0;
+};
+
+}  // namespace ostrel

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "calendar/clock_reading.h"
+#include "output/output_collections.h"
+#include "text/short_text.h"
+
+namespace ostrel {
+
+/// What became of one control-file line. A refused line carries its reason; an accepted one
+/// may carry warnings about what is probably not what was meant. Both are plain English and
+/// name no file or line: the driver adds those.
+struct LineVerdict {
+  bool accepted = true;
+  std::string reason;
+  std::vector<std::string> warnings;
+
+  static LineVerdict refused(std::string why) { return {false, std::move(why), {}}; }
+};
+
+/// Handles one control-file line (1 to 255 bytes, as read, not a comment). Its only lasting
+/// effect is at most one addOutputLine call, made last, and none for a refused line.
+using EntryHandler = LineVerdict (*)(const ShortText& line, const ClockReading& clock,
+                                     OutputCollections& output);
+
+}  // namespace ostrel

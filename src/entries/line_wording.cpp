@@ -1,0 +1,91 @@
+#include "entries/line_wording.h"
+
+#include "templates/macro_spelling.h"
+
+namespace ostrel {
+
+std::string quoted(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string text = "'";
+  for (char byte : bytes) {
+    auto value = static_cast<unsigned char>(byte);
+    if (value >= 0x20 && value != 0x7F) {
+      text += byte;
+      continue;
+    }
+    text += "\\x";
+    text += kHex[value >> 4];
+    text += kHex[value & 15];
+  }
+  return text + "'";
+}
+
+std::string formatDate(const DateFields& date) {
+  return std::to_string(date.day) + "/" + std::to_string(date.month) + "/" +
+         std::to_string(date.year);
+}
+
+std::string describeNumberProblem(std::string_view what, std::string_view text,
+                                  NumberProblem problem) {
+  std::string name(what);
+  switch (problem) {
+    case NumberProblem::noDigits:
+      return trimSpaces(text).empty() ? "the " + name + " is empty; write a whole number there"
+                                      : "the " + name + " " + quoted(text) + " has no digits";
+    case NumberProblem::outOfRange:
+      return "the " + name + " " + quoted(text) +
+             " is too large; it must lie from -2147483648 to 2147483647";
+    default:
+      return "the " + name + " " + quoted(text) + " is not a whole number";
+  }
+}
+
+std::string describeDateProblem(std::string_view what, std::string_view text,
+                                const DateField& date) {
+  std::string name(what);
+  switch (date.problem) {
+    case DateProblem::blank:
+      return "the " + name + " is empty; write it as day/month/year, such as 25/12/2026";
+    case DateProblem::oneSlash:
+      return "the " + name + " " + quoted(text) +
+             " is not day/month/year; it needs two / between three numbers";
+    default:
+      break;
+  }
+  static constexpr const char* kParts[] = {"day", "month", "year"};
+  std::string start =
+      std::string("the ") + kParts[date.part - 1] + " in the " + name + " " + quoted(text);
+  switch (date.numberProblem) {
+    case NumberProblem::noDigits:
+      return start + " is missing; write it as day/month/year, such as 25/12/2026";
+    case NumberProblem::outOfRange:
+      return start + " is too large; it must lie from -2147483648 to 2147483647";
+    default:
+      return start + " is not a whole number";
+  }
+}
+
+std::string describeMissingTemplateEnd(const LineCutter& cutter, std::string_view shape) {
+  if (cutter.blank())
+    return "the line holds nothing but spaces; delete it, or begin it with ; to make it a comment";
+  return "the template has no closing double quote; " + std::string(shape);
+}
+
+void warnAboutOpening(const LineCutter& cutter, std::vector<std::string>& warnings) {
+  if (cutter.openingByte() == '"')
+    return;
+  char byte = static_cast<char>(cutter.openingByte());
+  warnings.push_back("the line does not start with a double quote, so its first byte " +
+                     quoted(std::string_view(&byte, 1)) +
+                     " is dropped as if it were one; begin the template with \"");
+}
+
+void warnAboutMacroNames(std::string_view pattern, std::span<const std::string_view> names,
+                         std::string_view kind, std::vector<std::string>& warnings) {
+  for (std::string_view name : unknownMacroNames(pattern, names)) {
+    warnings.push_back(std::string(name) + " is no macro of " + std::string(kind) +
+                       ", so it stays in the text as it is; check its spelling");
+  }
+}
+
+}  // namespace ostrel

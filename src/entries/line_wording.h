@@ -1,0 +1,42 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "calendar/date_field.h"
+#include "entries/line_cutter.h"
+#include "text/integer_field.h"
+
+namespace ostrel {
+
+// The wording of refusals and warnings shared by both kinds of line.
+
+/// How a line of each kind is written, for the end of a refusal about its shape.
+inline constexpr std::string_view kCountdownShape =
+    "a line of dates.ctl is \"template\",day/month/year,file name";
+inline constexpr std::string_view kPeriodShape =
+    "a line of periods.ctl is \"template\" \"bm\",width,first day,last day,file name";
+
+/// `bytes` in single quotes, control bytes written as \xNN.
+std::string quoted(std::string_view bytes);
+/// A date as day/month/year.
+std::string formatDate(const DateFields& date);
+/// Why the field `what` (such as "date" or "first day"), written as `text`, is no date.
+std::string describeDateProblem(std::string_view what, std::string_view text,
+                                const DateField& date);
+/// Why the field `what`, written as `text`, is no whole number.
+std::string describeNumberProblem(std::string_view what, std::string_view text,
+                                  NumberProblem problem);
+/// The reason for a line whose template has no closing double quote.
+std::string describeMissingTemplateEnd(const LineCutter& cutter, std::string_view shape);
+
+/// Warns when the line does not start with a double quote: that first byte is dropped all
+/// the same, which is rarely what was meant.
+void warnAboutOpening(const LineCutter& cutter, std::vector<std::string>& warnings);
+/// Warns about each "%" name in `pattern` that is none of `names` (of a line of `kind`).
+void warnAboutMacroNames(std::string_view pattern, std::span<const std::string_view> names,
+                         std::string_view kind, std::vector<std::string>& warnings);
+
+}  // namespace ostrel

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ostrel {
+
+/// The step of reading or replacing a file that failed.
+enum class FileStep : std::uint8_t {
+  open,             // opening a control file
+  read,             // reading a control file
+  inspect,          // looking at what the output name is now
+  createTemporary,  // creating the temporary file beside it
+  openInPlace,      // opening a file that is rewritten where it stands
+  write,
+  close,
+  rename,   // putting the temporary file in place of the name
+  guarded,  // the name denotes a file the run reads
+};
+
+/// A failed step and the system's error number (an errno value). `inPlace` tells that the
+/// file was being rewritten where it stands, so that it may have lost its old bytes.
+struct FileError {
+  FileStep step;
+  int code;
+  bool inPlace = false;
+};
+
+/// What one read gave: `count` bytes (0 at the end), or `error` when it is not 0.
+struct ReadResult {
+  std::size_t count;
+  int error;
+};
+
+/// A file opened for reading, read front to back.
+class ReadableFile {
+ public:
+  virtual ~ReadableFile() = default;
+  /// Reads up to `capacity` bytes into `into`.
+  virtual ReadResult read(char* into, std::size_t capacity) = 0;
+  /// The size when it was opened, or 0 where the system cannot tell (a pipe).
+  virtual std::uint64_t size() const = 0;
+};
+
+/// The new bytes of a file, handed out a piece at a time.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  /// The next piece; empty once every byte has been handed out.
+  virtual std::string_view next() = 0;
+};
+
+/// The one way the program reaches files: reading control files and replacing output files.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  /// Opens `name` for reading; null with `error` set when it cannot be opened.
+  virtual std::unique_ptr<ReadableFile> openForReading(const char* name, int& error) = 0;
+
+  /// Gives `name` the bytes of `source`, whole: a reader of the name sees its old bytes until
+  /// the new ones are all in place. On failure the file keeps its old bytes, except where it
+  /// must be rewritten in place (not a regular file, several hard links, another owner).
+  /// `name` holds no zero byte.
+  virtual std::optional<FileError> replaceFile(std::string_view name, ByteSource& source) = 0;
+
+  /// Marks the file `name` denotes, now or once it is created, as one replaceFile refuses
+  /// (with FileStep::guarded): the control files, however an output name spells them.
+  virtual void guard(const char* name) = 0;
+
+  /// The folder relative names are read from, for messages; empty when unknown.
+  virtual std::string currentFolder() const = 0;
+};
+
+/// The system's wording of an error number, such as "No space left on device".
+const char* systemReason(int code);
+
+/// The file system of the platform the program runs on.
+std::unique_ptr<FileSystem> makeSystemFileSystem();
+
+}  // namespace ostrel

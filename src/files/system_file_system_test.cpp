@@ -1,0 +1,238 @@
+// The platform's file system on real files: what a rename-based replacement must keep.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "files/file_system.h"
+#include "support/temporary_directory.h"
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <csignal>
+#endif
+
+namespace ostrel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::readBytes;
+using testing::TemporaryDirectory;
+using testing::writeBytes;
+
+class Bytes final : public ByteSource {
+ public:
+  explicit Bytes(std::string bytes, std::size_t piece = 1000)
+      : bytes_(std::move(bytes)), piece_(piece) {}
+  std::string_view next() override {
+    std::string_view rest = std::string_view(bytes_).substr(handedOut_);
+    rest = rest.substr(0, piece_);
+    handedOut_ += rest.size();
+    return rest;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t piece_;
+  std::size_t handedOut_ = 0;
+};
+
+std::optional<FileError> replace(FileSystem& files, const std::string& name, std::string bytes) {
+  Bytes source(std::move(bytes));
+  return files.replaceFile(name, source);
+}
+
+// Every file in the folder and below whose name shows it is a temporary file of Ostrel's.
+std::vector<std::string> leftovers() {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::recursive_directory_iterator("."))
+    if (entry.path().filename().string().starts_with(".ostrel-"))
+      found.push_back(entry.path().generic_string());
+  return found;
+}
+
+TEST(SystemFileSystem, ReplacesFilesWholeAndLeavesNoTemporaryFile) {
+  TemporaryDirectory directory;
+  fs::create_directory("folder");
+  writeBytes("old.txt", "old bytes that are longer");
+  std::unique_ptr<FileSystem> files = makeSystemFileSystem();
+  EXPECT_FALSE(replace(*files, "old.txt", "new"));
+  EXPECT_FALSE(replace(*files, "new.txt", std::string(5000, 'n')));
+  EXPECT_FALSE(replace(*files, "folder/inner.txt", ""));
+  EXPECT_EQ(readBytes("old.txt"), "new");
+  EXPECT_EQ(readBytes("new.txt"), std::string(5000, 'n'));
+  EXPECT_EQ(readBytes("folder/inner.txt"), "");
+  EXPECT_TRUE(leftovers().empty());
+}
+
+TEST(SystemFileSystem, ReportsTheStepThatFailed) {
+  TemporaryDirectory directory;
+  fs::create_directory("folder");
+  std::unique_ptr<FileSystem> files = makeSystemFileSystem();
+  std::optional<FileError> missingFolder = replace(*files, "missing/out.txt", "x");
+  ASSERT_TRUE(missingFolder);
+  EXPECT_EQ(missingFolder->step, FileStep::createTemporary);
+  EXPECT_EQ(missingFolder->code, ENOENT);
+  std::optional<FileError> folder = replace(*files, "folder", "x");
+  ASSERT_TRUE(folder);
+  EXPECT_TRUE(folder->step == FileStep::openInPlace || folder->step == FileStep::rename);
+  EXPECT_TRUE(fs::is_directory("folder"));
+  EXPECT_TRUE(leftovers().empty());
+}
+
+TEST(SystemFileSystem, ControlFilesAreGuardedHoweverTheyAreNamed) {
+  TemporaryDirectory directory;
+  writeBytes("dates.ctl", "control");
+  std::unique_ptr<FileSystem> files = makeSystemFileSystem();
+  files->guard("dates.ctl");
+  files->guard("periods.ctl");  // missing: its name is guarded all the same
+  for (const char* name : {"dates.ctl", "./dates.ctl", "periods.ctl", "./periods.ctl"}) {
+    SCOPED_TRACE(name);
+    std::optional<FileError> error = replace(*files, name, "output");
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->step, FileStep::guarded);
+  }
+  EXPECT_EQ(readBytes("dates.ctl"), "control");
+  EXPECT_FALSE(fs::exists("periods.ctl"));
+  EXPECT_FALSE(replace(*files, "dates.ctl.txt", "output"));
+}
+
+TEST(SystemFileSystem, ReadsAFileAndTellsItsSize) {
+  TemporaryDirectory directory;
+  writeBytes("control.ctl", "0123456789");
+  std::unique_ptr<FileSystem> files = makeSystemFileSystem();
+  int error = 0;
+  EXPECT_EQ(files->openForReading("missing.ctl", error), nullptr);
+  EXPECT_EQ(error, ENOENT);
+  std::unique_ptr<ReadableFile> file = files->openForReading("control.ctl", error);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->size(), 10u);
+  char buffer[4];
+  std::string read;
+  for (ReadResult got = file->read(buffer, 4); got.count > 0; got = file->read(buffer, 4))
+    read.append(buffer, got.count);
+  EXPECT_EQ(read, "0123456789");
+}
+
+#ifndef _WIN32
+mode_t modeOf(const char* name) {
+  struct stat status {};
+  EXPECT_EQ(::lstat(name, &status), 0);
+  return status.st_mode & 07777;
+}
+
+TEST(SystemFileSystem, KeepsPermissionBitsAndGivesNewFilesTheUsualOnes) {
+  TemporaryDirectory directory;
+  mode_t previous = ::umask(027);
+  writeBytes("private.txt", "x");
+  ::chmod("private.txt", 0600);
+  writeBytes("open.txt", "x");
+  ::chmod("open.txt", 0666);  // more than the umask lets a new file have
+  std::unique_ptr<FileSystem> files = makeSystemFileSystem();
+  EXPECT_FALSE(replace(*files, "private.txt", "new"));
+  EXPECT_FALSE(replace(*files, "open.txt", "new"));
+  EXPECT_FALSE(replace(*files, "created.txt", "new"));
+  ::umask(previous);
+  EXPECT_EQ(modeOf("private.txt"), 0600u);
+  EXPECT_EQ(modeOf("open.txt"), 0666u);
+  EXPECT_EQ(modeOf("created.txt"), 0640u);
+}
+
+TEST(SystemFileSystem, ASymbolicLinkStaysALink) {
+  TemporaryDirectory directory;
+  fs::create_directory("real");
+  writeBytes("real/target.txt", "old");
+  fs::create_symlink("real/target.txt", "link.txt");
+  fs::create_symlink("target.txt", "real/relative.txt");  // relative to its own folder
+  fs::create_symlink("real/created.txt", "dangling.txt");
+  std::unique_ptr<FileSystem> files = makeSystemFileSystem();
+  EXPECT_FALSE(replace(*files, "link.txt", "through the link"));
+  EXPECT_TRUE(fs::is_symlink("link.txt"));
+  EXPECT_EQ(readBytes("real/target.txt"), "through the link");
+  EXPECT_FALSE(replace(*files, "real/relative.txt", "relative"));
+  EXPECT_TRUE(fs::is_symlink("real/relative.txt"));
+  EXPECT_EQ(readBytes("real/target.txt"), "relative");
+  EXPECT_FALSE(replace(*files, "dangling.txt", "created"));
+  EXPECT_TRUE(fs::is_symlink("dangling.txt"));
+  EXPECT_EQ(readBytes("real/created.txt"), "created");
+  EXPECT_TRUE(leftovers().empty());
+}
+
+TEST(SystemFileSystem, HardLinksAndDevicesAreWrittenInPlace) {
+  TemporaryDirectory directory;
+  writeBytes("one.txt", "old");
+  fs::create_hard_link("one.txt", "two.txt");
+  std::unique_ptr<FileSystem> files = makeSystemFileSystem();
+  EXPECT_FALSE(replace(*files, "one.txt", "both names"));
+  EXPECT_EQ(readBytes("two.txt"), "both names");
+  EXPECT_EQ(fs::hard_link_count("one.txt"), 2u);
+  if (fs::exists("/dev/full")) {
+    std::optional<FileError> error = replace(*files, "/dev/full", "x");
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->step, FileStep::write);
+    EXPECT_EQ(error->code, ENOSPC);
+    EXPECT_TRUE(error->inPlace);
+  }
+}
+
+// A file-size limit makes the write fail for real; the file keeps its old bytes.
+TEST(SystemFileSystem, AFailedWriteKeepsTheOldBytesAndRemovesTheTemporaryFile) {
+  TemporaryDirectory directory;
+  writeBytes("kept.txt", "old bytes");
+  std::unique_ptr<FileSystem> files = makeSystemFileSystem();
+  struct rlimit previous {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+  struct rlimit small = previous;
+  small.rlim_cur = 4096;
+  auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::optional<FileError> error = replace(*files, "kept.txt", std::string(10000, 'n'));
+  ::setrlimit(RLIMIT_FSIZE, &previous);
+  std::signal(SIGXFSZ, previousHandler);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->step, FileStep::write);
+  EXPECT_EQ(error->code, EFBIG);
+  EXPECT_FALSE(error->inPlace);
+  EXPECT_EQ(readBytes("kept.txt"), "old bytes");
+  EXPECT_TRUE(leftovers().empty());
+}
+
+TEST(SystemFileSystem, AFileOfAnotherOwnerKeepsItsOwner) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "only root can make a file of another owner";
+  TemporaryDirectory directory;
+  writeBytes("theirs.txt", "old");
+  ASSERT_EQ(::chown("theirs.txt", 12345, 23456), 0);
+  std::unique_ptr<FileSystem> files = makeSystemFileSystem();
+  EXPECT_FALSE(replace(*files, "theirs.txt", "new"));
+  struct stat status {};
+  ASSERT_EQ(::stat("theirs.txt", &status), 0);
+  EXPECT_EQ(status.st_uid, 12345u);
+  EXPECT_EQ(status.st_gid, 23456u);
+  EXPECT_EQ(readBytes("theirs.txt"), "new");
+}
+
+TEST(SystemFileSystem, AClosedFolderWithAWritableFileIsWrittenInPlace) {
+  if (::geteuid() == 0)
+    GTEST_SKIP() << "root may create files in any folder, so the folder cannot be closed";
+  TemporaryDirectory directory;
+  fs::create_directory("closed");
+  writeBytes("closed/open.txt", "old");
+  ::chmod("closed", 0555);
+  std::unique_ptr<FileSystem> files = makeSystemFileSystem();
+  EXPECT_FALSE(replace(*files, "closed/open.txt", "new"));
+  std::optional<FileError> error = replace(*files, "closed/new.txt", "new");
+  ::chmod("closed", 0755);
+  EXPECT_EQ(readBytes("closed/open.txt"), "new");
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->step, FileStep::createTemporary);
+  EXPECT_EQ(error->code, EACCES);
+}
+#endif
+
+}  // namespace
+}  // namespace ostrel

@@ -1,0 +1,110 @@
+#include "support/fake_file_system.h"
+
+#include <algorithm>
+#include <cerrno>
+
+namespace ostrel::testing {
+namespace {
+
+class FakeReadableFile final : public ReadableFile {
+ public:
+  FakeReadableFile(std::string bytes, std::size_t readLimit, std::optional<std::size_t> failAfter,
+                   int failCode)
+      : bytes_(std::move(bytes)),
+        readLimit_(readLimit),
+        failAfter_(failAfter),
+        failCode_(failCode) {}
+
+  ReadResult read(char* into, std::size_t capacity) override {
+    if (readLimit_ != 0)
+      capacity = std::min(capacity, readLimit_);
+    std::size_t available = bytes_.size() - position_;
+    if (failAfter_) {
+      if (position_ >= *failAfter_)
+        return {0, failCode_};
+      available = std::min(available, *failAfter_ - position_);
+    }
+    std::size_t count = std::min(capacity, available);
+    bytes_.copy(into, count, position_);
+    position_ += count;
+    return {count, 0};
+  }
+  std::uint64_t size() const override { return bytes_.size(); }
+
+ private:
+  std::string bytes_;
+  std::size_t position_ = 0;
+  std::size_t readLimit_;
+  std::optional<std::size_t> failAfter_;
+  int failCode_;
+};
+
+}  // namespace
+
+void FakeFileSystem::fail(const std::string& name, FileStep step, int code,
+                          std::size_t afterBytes) {
+  failures_.insert({name, {step, code, afterBytes}});
+}
+
+std::string FakeFileSystem::resolve(std::string_view name) const {
+  std::string path(name);
+  while (path.starts_with("./"))
+    path.erase(0, 2);
+  auto alias = aliases_.find(path);
+  return alias == aliases_.end() ? path : alias->second;
+}
+
+std::optional<FakeFileSystem::Failure> FakeFileSystem::failureOf(const std::string& name,
+                                                                 FileStep step) const {
+  auto [first, last] = failures_.equal_range(name);
+  for (auto failure = first; failure != last; ++failure) {
+    if (failure->second.step == step)
+      return failure->second;
+  }
+  return std::nullopt;
+}
+
+std::unique_ptr<ReadableFile> FakeFileSystem::openForReading(const char* name, int& error) {
+  std::string path = resolve(name);
+  if (std::optional<Failure> failure = failureOf(path, FileStep::open)) {
+    error = failure->code;
+    return nullptr;
+  }
+  auto file = files_.find(path);
+  if (file == files_.end()) {
+    error = ENOENT;
+    return nullptr;
+  }
+  std::optional<Failure> readFailure = failureOf(path, FileStep::read);
+  return std::make_unique<FakeReadableFile>(
+      file->second, readLimit_,
+      readFailure ? std::optional<std::size_t>(readFailure->afterBytes) : std::nullopt,
+      readFailure ? readFailure->code : 0);
+}
+
+std::optional<FileError> FakeFileSystem::replaceFile(std::string_view name, ByteSource& source) {
+  std::string path = resolve(name);
+  replaced_.push_back(std::string(name));
+  if (std::find(guarded_.begin(), guarded_.end(), path) != guarded_.end())
+    return FileError{FileStep::guarded, 0};
+  for (FileStep step : {FileStep::inspect, FileStep::createTemporary, FileStep::openInPlace}) {
+    if (std::optional<Failure> failure = failureOf(path, step))
+      return FileError{step, failure->code, step == FileStep::openInPlace};
+  }
+  // The new bytes go to a temporary file, which a failure throws away.
+  std::string written;
+  std::optional<Failure> writeFailure = failureOf(path, FileStep::write);
+  for (std::string_view piece = source.next(); !piece.empty(); piece = source.next()) {
+    written.append(piece);
+    if (writeFailure && written.size() > writeFailure->afterBytes)
+      return FileError{FileStep::write, writeFailure->code};
+  }
+  for (FileStep step : {FileStep::close, FileStep::rename}) {
+    if (std::optional<Failure> failure = failureOf(path, step))
+      return FileError{step, failure->code};
+  }
+  files_[path] = std::move(written);
+  return std::nullopt;
+}
+
+}  // namespace ostrel::testing

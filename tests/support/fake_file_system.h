@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "files/file_system.h"
+
+namespace ostrel::testing {
+
+using Files = std::map<std::string, std::string>;
+
+/// Files kept in memory, for whole runs in tests. Any step of reading or replacing a file can
+/// be made to fail on request, with the error number a real system would give.
+class FakeFileSystem final : public FileSystem {
+ public:
+  FakeFileSystem() = default;
+  /// Starts with these files, by name.
+  explicit FakeFileSystem(Files files) : files_(std::move(files)) {}
+  FakeFileSystem(const FakeFileSystem&) = delete;
+  FakeFileSystem& operator=(const FakeFileSystem&) = delete;
+
+  /// Makes `step` fail with `code` for `name`. For reads and writes, after `afterBytes` bytes
+  /// have gone through.
+  void fail(const std::string& name, FileStep step, int code, std::size_t afterBytes = 0);
+  /// Makes `alias` a second name of the file `target` (as a link would).
+  void link(const std::string& alias, const std::string& target) { aliases_[alias] = target; }
+  /// At most this many bytes per read, so that a file is read in many pieces.
+  void limitReads(std::size_t bytes) { readLimit_ = bytes; }
+
+  /// Every file by name with its bytes.
+  const std::map<std::string, std::string>& files() const { return files_; }
+  /// The names given to replaceFile, in the order of the calls.
+  const std::vector<std::string>& replaced() const { return replaced_; }
+
+  std::unique_ptr<ReadableFile> openForReading(const char* name, int& error) override;
+  std::optional<FileError> replaceFile(std::string_view name, ByteSource& source) override;
+  void guard(const char* name) override { guarded_.push_back(resolve(name)); }
+  std::string currentFolder() const override { return "/fake"; }
+
+ private:
+  struct Failure {
+    FileStep step;
+    int code;
+    std::size_t afterBytes;
+  };
+  std::string resolve(std::string_view name) const;
+  std::optional<Failure> failureOf(const std::string& name, FileStep step) const;
+
+  std::map<std::string, std::string> files_;
+  std::map<std::string, std::string> aliases_;
+  std::multimap<std::string, Failure> failures_;
+  std::vector<std::string> guarded_;
+  std::vector<std::string> replaced_;
+  std::size_t readLimit_ = 0;
+};
+
+}  // namespace ostrel::testing
