@@ -17,13 +17,17 @@
 
 namespace ostrel::testing {
 
+std::string shippedBinaryPath() {
+  return std::filesystem::path(OSTREL_BINARY_PATH).make_preferred().string();
+}
+
 BinaryResult runShippedBinary(const std::vector<std::string>& arguments) {
   // The captured output goes beside the current directory, so that the run does not see it.
   std::filesystem::path here = std::filesystem::current_path();
   std::filesystem::path captured = here.parent_path() / (here.filename().string() + ".stdout");
   std::filesystem::path capturedErrors =
       here.parent_path() / (here.filename().string() + ".stderr");
-  std::string binary = std::filesystem::path(OSTREL_BINARY_PATH).make_preferred().string();
+  std::string binary = shippedBinaryPath();
   std::string command = OSTREL_BINARY_LAUNCHER "\"" + binary + "\"";
   for (const std::string& argument : arguments)
     command += " \"" + argument + "\"";

@@ -8,13 +8,16 @@
 
 namespace ostrel::testing {
 
-TemporaryDirectory::TemporaryDirectory() : previous_(std::filesystem::current_path()) {
+TemporaryDirectory::TemporaryDirectory()
+    : TemporaryDirectory(std::filesystem::temp_directory_path()) {}
+
+TemporaryDirectory::TemporaryDirectory(const std::filesystem::path& base)
+    : previous_(std::filesystem::current_path()) {
   static std::atomic<unsigned> counter{0};
   auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
   for (;;) {
     std::filesystem::path candidate =
-        std::filesystem::temp_directory_path() /
-        ("ostrel-test-" + std::to_string(stamp) + "-" + std::to_string(counter++));
+        base / ("ostrel-test-" + std::to_string(stamp) + "-" + std::to_string(counter++));
     if (std::filesystem::create_directory(candidate)) {
       path_ = candidate;
       break;

@@ -11,6 +11,8 @@ namespace ostrel::testing {
 class TemporaryDirectory {
  public:
   TemporaryDirectory();
+  /// The same inside `base` rather than the system's temporary folder.
+  explicit TemporaryDirectory(const std::filesystem::path& base);
   ~TemporaryDirectory();
   TemporaryDirectory(const TemporaryDirectory&) = delete;
   TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
