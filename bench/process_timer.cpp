@@ -1,22 +1,58 @@
 #include "process_timer.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <string_view>
+
+extern char** environ;
 
 namespace ostrel::bench {
 namespace {
 
-// In the child: only async-signal-safe calls until exec.
-[[noreturn]] void execInFolder(char* const* arguments, const char* folder, const char* output) {
+// This process's environment with `added` put in, each replacing a variable of its name.
+std::vector<std::string> mergedEnvironment(const std::vector<std::string>& added) {
+  std::vector<std::string> merged = added;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    std::string_view text = *variable;
+    std::string_view name = text.substr(0, text.find('=') + 1);
+    bool replaced = false;
+    for (const std::string& addition : added)
+      replaced = replaced || std::string_view(addition).substr(0, name.size()) == name;
+    if (!replaced)
+      merged.emplace_back(text);
+  }
+  return merged;
+}
+
+std::vector<char*> pointersTo(const std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (const std::string& text : texts)
+    pointers.push_back(const_cast<char*>(text.c_str()));
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// In the child: only async-signal-safe calls (and sched_setaffinity, a plain system call)
+// until exec. Pinning here, as `taskset -c` does, keeps taskset's own start out of the time.
+[[noreturn]] void execInFolder(char* const* arguments, char* const* environment, const char* folder,
+                               const char* output, int cpu) {
   int descriptor = open(output, O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (chdir(folder) != 0 || descriptor < 0 || dup2(descriptor, STDOUT_FILENO) < 0)
     _exit(127);
   close(descriptor);
-  execvp(arguments[0], arguments);
+  if (cpu >= 0) {
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    CPU_SET(cpu, &cpus);
+    if (sched_setaffinity(0, sizeof cpus, &cpus) != 0)
+      _exit(127);
+  }
+  execvpe(arguments[0], arguments, environment);
   _exit(127);
 }
 
@@ -24,11 +60,11 @@ namespace {
 
 std::optional<ProcessRun> runProcess(const std::vector<std::string>& command,
                                      const std::filesystem::path& folder,
-                                     const std::filesystem::path& standardOutput) {
-  std::vector<char*> arguments;
-  for (const std::string& argument : command)
-    arguments.push_back(const_cast<char*>(argument.c_str()));
-  arguments.push_back(nullptr);
+                                     const std::filesystem::path& standardOutput,
+                                     const ProcessSettings& settings) {
+  const std::vector<std::string> environmentTexts = mergedEnvironment(settings.environment);
+  std::vector<char*> arguments = pointersTo(command);
+  std::vector<char*> environment = pointersTo(environmentTexts);
   const std::string folderText = folder.string();
   const std::string outputText = standardOutput.string();
 
@@ -37,7 +73,8 @@ std::optional<ProcessRun> runProcess(const std::vector<std::string>& command,
   if (child < 0)
     return std::nullopt;
   if (child == 0)
-    execInFolder(arguments.data(), folderText.c_str(), outputText.c_str());
+    execInFolder(arguments.data(), environment.data(), folderText.c_str(), outputText.c_str(),
+                 settings.cpu);
   int status = 0;
   rusage usage{};
   if (wait4(child, &status, 0, &usage) != child)

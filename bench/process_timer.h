@@ -13,10 +13,18 @@ struct ProcessRun {
   int exitStatus;        // -1 when it did not exit normally
 };
 
+/// What the child gets besides its command: variables added to (or replacing those of) this
+/// process's environment, "NAME=value" each, and the one CPU it is pinned to (-1: any).
+struct ProcessSettings {
+  std::vector<std::string> environment;
+  int cpu = -1;
+};
+
 /// Runs `command` (looked up on PATH) in `folder` with standard output going to
 /// `standardOutput`, and waits for it; nullopt when it could not be started.
 std::optional<ProcessRun> runProcess(const std::vector<std::string>& command,
                                      const std::filesystem::path& folder,
-                                     const std::filesystem::path& standardOutput);
+                                     const std::filesystem::path& standardOutput,
+                                     const ProcessSettings& settings = {});
 
 }  // namespace ostrel::bench

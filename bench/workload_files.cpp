@@ -121,18 +121,22 @@ std::string periodLine(Random& random, const std::string& fileName, bool refusal
 }
 
 // Between the entries stand a few comments and empty lines, as in a file kept by hand.
-void writeEntry(std::ofstream& out, Random& random, const std::string& entry,
-                std::string_view lineEnd) {
+// Returns the bytes written.
+std::size_t writeEntry(std::ofstream& out, Random& random, const std::string& entry,
+                       std::string_view lineEnd) {
+  std::string text;
   if (random.below(40) == 0)
-    out << "; " << kWords[random.below(kWords.size())] << " entries follow" << lineEnd;
+    text = join({"; ", kWords[random.below(kWords.size())], " entries follow", lineEnd});
   if (random.below(200) == 0)
-    out << lineEnd;
-  out << entry << lineEnd;
+    text.append(lineEnd);
+  text.append(entry).append(lineEnd);
+  out << text;
+  return text.size();
 }
 
-std::string statusFileName(Random& random) {
+std::string statusFileName(Random& random, std::uint32_t files = 1000) {
   char name[32];
-  std::snprintf(name, sizeof name, "status-%04u.txt", random.below(1000));
+  std::snprintf(name, sizeof name, "status-%04u.txt", random.below(files));
   return name;
 }
 
@@ -146,6 +150,18 @@ void writeTypicalAtScale(const fs::path& folder) {
   std::ofstream periods(folder / "periods.ctl", std::ios::binary);
   for (int entry = 0; entry < 200000; ++entry)
     writeEntry(periods, random, periodLine(random, statusFileName(random), true), "\n");
+}
+
+void writeLargeTypical(const fs::path& folder, std::uintmax_t bytesPerFile, std::uint32_t files) {
+  Random random(5);
+  std::ofstream dates(folder / "dates.ctl", std::ios::binary);
+  for (std::uintmax_t written = 0; written < bytesPerFile;)
+    written += writeEntry(dates, random, countdownLine(random, statusFileName(random, files), true),
+                          "\r\n");
+  std::ofstream periods(folder / "periods.ctl", std::ios::binary);
+  for (std::uintmax_t written = 0; written < bytesPerFile;)
+    written +=
+        writeEntry(periods, random, periodLine(random, statusFileName(random, files), true), "\n");
 }
 
 void writeOneFilePerEntry(const fs::path& folder) {

@@ -9,6 +9,10 @@ namespace ostrel::bench {
 
 /// W1: 200,000 countdown and 200,000 period lines of typical shape for 1,000 files.
 void writeTypicalAtScale(const std::filesystem::path& folder);
+/// Lines of the W1 kind for `files` files (at most 10,000), until each control file holds at
+/// least `bytesPerFile` bytes.
+void writeLargeTypical(const std::filesystem::path& folder, std::uintmax_t bytesPerFile,
+                       std::uint32_t files);
 /// W2: 20,000 countdown lines, each for its own file in the empty folder "out".
 void writeOneFilePerEntry(const std::filesystem::path& folder);
 /// W3: the two control files of `examples` as they are.
