@@ -21,6 +21,7 @@
 
 #include "support/banner.h"
 #include "support/binary_runner.h"
+#include "support/concat.h"
 #include "support/program_run.h"
 #include "support/temporary_directory.h"
 
@@ -28,8 +29,9 @@ namespace ostrel {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::filesHere;
+using testing::concat;
 using testing::Files;
+using testing::filesHere;
 using testing::readBytes;
 using testing::TemporaryDirectory;
 using testing::writeBytes;
@@ -89,12 +91,19 @@ std::string numbered(const char* prefix, int number) {
   return text;
 }
 
-// Countdown lines whose text does not depend on the date: `count` files f0.txt ... with the
-// text "<tag> <n>", and the files as they are before the run ("old <n>").
+// A countdown line whose text does not depend on the date: "<tag><n>" into <folder>f<n>.txt.
+// Appended, not joined with +, which GCC 12 at -O3 warns about wrongly.
+std::string countdownLine(const char* tag, int number, const char* folder = "") {
+  std::string line("\"");
+  line.append(numbered(tag, number)).append("\",1/1/2000,").append(folder);
+  return line.append(numbered("f", number)).append(".txt\r\n");
+}
+
+// `count` files f0.txt ... with the text "<tag><n>"; before the run they hold "old <n>".
 std::string linesForFiles(int count, const char* tag) {
   std::string lines;
   for (int file = 0; file < count; ++file)
-    lines += "\"" + numbered(tag, file) + "\",1/1/2000," + numbered("f", file) + ".txt\r\n";
+    lines += countdownLine(tag, file);
   return lines;
 }
 
@@ -217,9 +226,8 @@ TEST(Kernel, TwoRunsAtOnceLeaveEachFileWithOneRunsText) {
   // truncated by one and written by both would mix them.
   std::string one, two;
   for (int file = 0; file < kFiles; ++file) {
-    one += "\"" + numbered("one ", file) + "\",1/1/2000,../out/" + numbered("f", file) + ".txt\r\n";
-    two += "\"" + numbered("the second run's longer text ", file) + "\",1/1/2000,../out/" +
-           numbered("f", file) + ".txt\r\n";
+    one += countdownLine("one ", file, "../out/");
+    two += countdownLine("the second run's longer text ", file, "../out/");
   }
   writeBytes("one/dates.ctl", one);
   writeBytes("two/dates.ctl", two);
@@ -242,9 +250,8 @@ TEST(Kernel, TwoRunsAtOnceLeaveEachFileWithOneRunsText) {
 
 TEST(Kernel, AFileSizeLimitIsAWriteFailureLikeAnyOther) {
   TemporaryDirectory directory;
-  writeBytes("dates.ctl",
-             "\"" + std::string(200, 'x') + "\",1/1/2000,big.txt\r\n" +
-                 std::string("\"small\",1/1/2000,small.txt\r\n"));
+  writeBytes("dates.ctl", "\"" + std::string(200, 'x') + "\",1/1/2000,big.txt\r\n" +
+                              std::string("\"small\",1/1/2000,small.txt\r\n"));
   std::string lines;
   for (int line = 0; line < 20; ++line)
     lines += "\"" + std::string(200, 'y') + "\" \"..\",1,1/1/0,31/12/0,big.txt\r\n";
@@ -291,12 +298,12 @@ TEST(Kernel, AFullDiskLeavesTheFilesThatDoNotFitAsTheyWere) {
   constexpr int kLinesPerFile = 30;
   std::string dates;
   for (int file = 0; file < kFiles; ++file)
-    dates += "\"" + numbered("new ", file) + std::string(190, 'n') + "\",1/1/2000,disk/" +
-             numbered("f", file) + ".txt\r\n";
+    dates += concat({"\"", numbered("new ", file), std::string(190, 'n'), "\",1/1/2000,disk/",
+                     numbered("f", file), ".txt\r\n"});
   std::string periods;
   for (int line = 0; line < kFiles * kLinesPerFile; ++line) {
-    periods += "\"" + std::string(200, 'p') + "\" \"..\",1,1/1/0,31/12/0,disk/" +
-               numbered("f", line % kFiles) + ".txt\r\n";
+    periods += concat({"\"", std::string(200, 'p'), "\" \"..\",1,1/1/0,31/12/0,disk/",
+                       numbered("f", line % kFiles), ".txt\r\n"});
   }
   writeBytes("dates.ctl", dates);
   writeBytes("periods.ctl", periods);

@@ -6,6 +6,8 @@
 
 #include "driver/chunk_lines.h"
 #include "driver/chunk_reader.h"
+#include "driver/chunk_workers.h"
+#include "driver/processors.h"
 #include "driver/version.h"
 #include "output/output_writer.h"
 
@@ -44,6 +46,21 @@ std::string openFailureReason(const ControlFile& control, int error, const FileS
   return reason;
 }
 
+constexpr const char* kByteOrderMarkWarning =
+    "the file starts with a UTF-8 byte-order mark, which is skipped; Ostrel reads control files "
+    "as bytes and writes its words in code page 866, so save the file in code page 866 (see the "
+    "README on UTF-8 editors)";
+
+// No thread for a file of less than two pieces; otherwise one a piece, up to the processors
+// the process may use.
+unsigned threadsFor(std::uint64_t fileBytes, const RunOptions& options) {
+  const unsigned wanted = options.threads != 0 ? options.threads : usableProcessors();
+  const std::uint64_t pieces = fileBytes / options.chunkBytes;
+  if (wanted < 2 || pieces < 2)
+    return 0;
+  return pieces < wanted ? static_cast<unsigned>(pieces) : wanted;
+}
+
 // Prints what the lines of one piece gave, with their line numbers in the whole file, and
 // returns the ErrorLevel bits they add.
 std::uint8_t reportEvents(const ControlFile& control, std::uint64_t firstLine,
@@ -73,20 +90,24 @@ std::uint8_t readControlFile(const ControlFile& control, RunContext& run) {
     return control.openFailureValue;
   }
   ChunkReader reader(*file, run.options.chunkBytes);
+  const unsigned threads = threadsFor(file->size(), run.options);
+  ChunkWorkers workers(threads, control.handler, run.clock, run.output.budget);
+  // A few pieces per thread are read ahead, so that no thread waits, and no more, so that the
+  // bytes held stay bounded however large the file.
+  const std::size_t window = threads == 0 ? 1 : 2 * std::size_t{threads};
   std::uint8_t bits = 0;
   std::uint64_t linesBefore = 0;
   std::string chunk;
   bool first = true;
-  while (reader.next(chunk)) {
-    if (first && reader.byteOrderMarkSkipped()) {
-      run.console.warn(std::string(control.fileName) +
-                       ":1: the file starts with a UTF-8 byte-order mark, which is skipped; "
-                       "Ostrel reads control files as bytes and writes its words in code page "
-                       "866, so save the file in code page 866 (see the README on UTF-8 editors)");
-    }
+  for (;;) {
+    while (workers.pending() < window && reader.next(chunk))
+      workers.submit(std::move(chunk));
+    if (first && reader.byteOrderMarkSkipped())
+      run.console.warn(std::string(control.fileName) + ":1: " + kByteOrderMarkWarning);
     first = false;
-    ChunkResult result(run.output.budget);
-    handleChunk(chunk, control.handler, run.clock, result);
+    if (workers.pending() == 0)
+      break;
+    ChunkResult result = workers.takeOldest();
     bits |= reportEvents(control, linesBefore, result, run.console);
     linesBefore += result.lineCount;
     if (!run.output.absorb(std::move(result.output)))

@@ -46,12 +46,16 @@ class ReadableFile {
   virtual std::uint64_t size() const = 0;
 };
 
-/// The new bytes of a file, handed out a piece at a time.
+/// The new bytes of a file, handed out a piece at a time, as often as asked.
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
+  /// The number of bytes in all.
+  virtual std::uint64_t size() const = 0;
   /// The next piece; empty once every byte has been handed out.
   virtual std::string_view next() = 0;
+  /// Starts again from the first piece.
+  virtual void rewind() = 0;
 };
 
 /// The one way the program reaches files: reading control files and replacing output files.
@@ -63,9 +67,10 @@ class FileSystem {
   virtual std::unique_ptr<ReadableFile> openForReading(const char* name, int& error) = 0;
 
   /// Gives `name` the bytes of `source`, whole: a reader of the name sees its old bytes until
-  /// the new ones are all in place. On failure the file keeps its old bytes, except where it
-  /// must be rewritten in place (not a regular file, several hard links, another owner).
-  /// `name` holds no zero byte.
+  /// the new ones are all in place. A file that holds those bytes already may be left as it
+  /// is, its modification time set to now. On failure the file keeps its old bytes, except
+  /// where it must be rewritten in place (not a regular file, several hard links, another
+  /// owner). `name` holds no zero byte.
   virtual std::optional<FileError> replaceFile(std::string_view name, ByteSource& source) = 0;
 
   /// Marks the file `name` denotes, now or once it is created, as one replaceFile refuses

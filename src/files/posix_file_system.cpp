@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -18,6 +19,7 @@ namespace {
 
 constexpr int kMostLinksFollowed = 40;
 constexpr int kMostTemporaryNames = 100;
+constexpr std::size_t kCompareBytes = std::size_t{64} << 10;
 
 // A path in a buffer of its own: no allocation while files are replaced.
 struct Path {
@@ -77,6 +79,39 @@ int writeAll(int descriptor, ByteSource& source) {
   return 0;
 }
 
+int openRetrying(const char* path, int flags, mode_t mode = 0) {
+  int descriptor;
+  do {
+    descriptor = ::open(path, flags | O_CLOEXEC, mode);
+  } while (descriptor < 0 && errno == EINTR);
+  return descriptor;
+}
+
+// Whether the file open as `descriptor` holds exactly the bytes of `source`, read through
+// `buffer`. The caller has checked the sizes.
+bool holdsBytes(int descriptor, ByteSource& source, std::vector<char>& buffer) {
+  std::size_t filled = 0;
+  std::size_t used = 0;
+  for (std::string_view piece = source.next(); !piece.empty(); piece = source.next()) {
+    while (!piece.empty()) {
+      if (used == filled) {
+        ssize_t count = ::read(descriptor, buffer.data(), buffer.size());
+        if (count <= 0)
+          return false;
+        filled = static_cast<std::size_t>(count);
+        used = 0;
+      }
+      std::size_t length = std::min(piece.size(), filled - used);
+      if (std::memcmp(piece.data(), buffer.data() + used, length) != 0)
+        return false;
+      used += length;
+      piece.remove_prefix(length);
+    }
+  }
+  char extra;
+  return used == filled && ::read(descriptor, &extra, 1) == 0;
+}
+
 // A file the run reads: where it is, or, while it does not exist, the folder and name it
 // would be created under.
 struct GuardedFile {
@@ -89,7 +124,7 @@ struct GuardedFile {
 
 class PosixFileSystem final : public FileSystem {
  public:
-  PosixFileSystem() : processId_(static_cast<long>(::getpid())) {
+  PosixFileSystem() : processId_(static_cast<long>(::getpid())), compareBuffer_(kCompareBytes) {
     mode_t mask = ::umask(0);
     ::umask(mask);
     umask_ = mask;
@@ -114,6 +149,12 @@ class PosixFileSystem final : public FileSystem {
   std::optional<FileError> replaceThroughTemporary(const Path& path, const struct stat& status,
                                                    bool exists, ByteSource& source, bool& inPlace);
   std::optional<FileError> rewriteInPlace(const Path& path, ByteSource& source);
+  // Leaves a file that holds the bytes already as it is, but for its modification time, as a
+  // watcher of the file expects after a run. False when it must be written.
+  bool keepIfUnchanged(const Path& path, const struct stat& status, ByteSource& source);
+  // Creates a file under a name that is free, out of sight until its bytes are all there.
+  // False, with nothing made, where the system cannot do it so.
+  bool createUnseen(const Path& path, ByteSource& source, std::optional<FileError>& failure);
 
   long processId_;
   unsigned counter_ = 0;
@@ -121,6 +162,7 @@ class PosixFileSystem final : public FileSystem {
   uid_t user_;
   gid_t group_;
   std::vector<GuardedFile> guarded_;
+  std::vector<char> compareBuffer_;  // made once, so that no file costs an allocation
 };
 
 std::unique_ptr<ReadableFile> PosixFileSystem::openForReading(const char* name, int& error) {
@@ -292,6 +334,55 @@ std::optional<FileError> PosixFileSystem::rewriteInPlace(const Path& path, ByteS
   return failure;
 }
 
+bool PosixFileSystem::keepIfUnchanged(const Path& path, const struct stat& status,
+                                      ByteSource& source) {
+  if (!S_ISREG(status.st_mode) || static_cast<std::uint64_t>(status.st_size) != source.size())
+    return false;
+  int descriptor = openRetrying(path.bytes, O_RDONLY);
+  if (descriptor < 0)
+    return false;
+  bool same = holdsBytes(descriptor, source, compareBuffer_);
+  source.rewind();
+  const struct timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
+  bool kept = same && ::futimens(descriptor, times) == 0;
+  ::close(descriptor);
+  return kept;
+}
+
+bool PosixFileSystem::createUnseen(const Path& path, ByteSource& source,
+                                   std::optional<FileError>& failure) {
+#if defined(__linux__) && defined(O_TMPFILE)
+  std::string_view folder = path.folder();
+  Path folderPath;
+  folderPath.assign(folder.empty() ? std::string_view(".") : folder);
+  int descriptor = openRetrying(folderPath.bytes, O_TMPFILE | O_WRONLY, 0666);
+  if (descriptor < 0)
+    return false;
+  if (int error = writeAll(descriptor, source)) {
+    ::close(descriptor);
+    failure = FileError{FileStep::write, error};
+    return true;
+  }
+  // The file gets its name only now; /proc names the open file for linkat.
+  char self[64];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", descriptor);
+  bool linked = ::linkat(AT_FDCWD, self, AT_FDCWD, path.bytes, AT_SYMLINK_FOLLOW) == 0;
+  if (::close(descriptor) != 0 && linked) {
+    failure = FileError{FileStep::close, errno};
+    ::unlink(path.bytes);
+  }
+  // A name taken meanwhile by another run, or no /proc: a temporary file and a rename do it.
+  if (!linked)
+    source.rewind();
+  return linked;
+#else
+  (void)path;
+  (void)source;
+  (void)failure;
+  return false;
+#endif
+}
+
 std::optional<FileError> PosixFileSystem::replaceFile(std::string_view name, ByteSource& source) {
   Path path;
   struct stat status {};
@@ -301,11 +392,15 @@ std::optional<FileError> PosixFileSystem::replaceFile(std::string_view name, Byt
     return FileError{FileStep::inspect, error};
   if (isGuarded(path, status, exists))
     return FileError{FileStep::guarded, 0};
+  if (exists && keepIfUnchanged(path, status, source))
+    return std::nullopt;
+  std::optional<FileError> failure;
+  if (!exists && createUnseen(path, source, failure))
+    return failure;
   // A rename would turn a device or a FIFO into a plain file, or part a hard link.
   bool inPlace = exists && (!S_ISREG(status.st_mode) || status.st_nlink > 1);
   if (!inPlace) {
-    std::optional<FileError> failure =
-        replaceThroughTemporary(path, status, exists, source, inPlace);
+    failure = replaceThroughTemporary(path, status, exists, source, inPlace);
     if (!inPlace)
       return failure;
   }

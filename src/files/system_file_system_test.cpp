@@ -11,6 +11,7 @@
 
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <csignal>
@@ -28,6 +29,8 @@ class Bytes final : public ByteSource {
  public:
   explicit Bytes(std::string bytes, std::size_t piece = 1000)
       : bytes_(std::move(bytes)), piece_(piece) {}
+  std::uint64_t size() const override { return bytes_.size(); }
+  void rewind() override { handedOut_ = 0; }
   std::string_view next() override {
     std::string_view rest = std::string_view(bytes_).substr(handedOut_);
     rest = rest.substr(0, piece_);
@@ -140,6 +143,26 @@ TEST(SystemFileSystem, KeepsPermissionBitsAndGivesNewFilesTheUsualOnes) {
   EXPECT_EQ(modeOf("private.txt"), 0600u);
   EXPECT_EQ(modeOf("open.txt"), 0666u);
   EXPECT_EQ(modeOf("created.txt"), 0640u);
+}
+
+// A file that holds its new bytes already is left alone, but a watcher of its time sees the run.
+TEST(SystemFileSystem, AnUnchangedFileKeepsItselfAndGetsTheTimeOfTheRun) {
+  TemporaryDirectory directory;
+  writeBytes("same.txt", "same bytes\r\n");
+  writeBytes("other.txt", "old bytes\r\n");  // as long as the new ones
+  const struct timespec longAgo[2] = {{1000000000, 0}, {1000000000, 0}};
+  ::utimensat(AT_FDCWD, "same.txt", longAgo, 0);
+  struct stat before {};
+  ::stat("same.txt", &before);
+  std::unique_ptr<FileSystem> files = makeSystemFileSystem();
+  EXPECT_FALSE(replace(*files, "same.txt", "same bytes\r\n"));
+  EXPECT_FALSE(replace(*files, "other.txt", "new bytes\r\n"));
+  struct stat after {};
+  ::stat("same.txt", &after);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_GT(after.st_mtime, before.st_mtime + 1000);
+  EXPECT_EQ(readBytes("same.txt"), "same bytes\r\n");
+  EXPECT_EQ(readBytes("other.txt"), "new bytes\r\n");
 }
 
 TEST(SystemFileSystem, ASymbolicLinkStaysALink) {

@@ -49,8 +49,16 @@ std::optional<WritePlan> planWrites(const OutputCollections& output) {
 class FileLines final : public ByteSource {
  public:
   FileLines(WritePlan& plan, std::uint32_t fileId)
-      : plan_(plan), next_(plan.firstLineOfFile[fileId]), end_(plan.firstLineOfFile[fileId + 1]) {}
+      : plan_(plan),
+        first_(plan.firstLineOfFile[fileId]),
+        next_(first_),
+        end_(plan.firstLineOfFile[fileId + 1]) {
+    for (std::size_t line = first_; line < end_; ++line)
+      size_ += plan_.lineTexts[line].size() + 2;
+  }
 
+  std::uint64_t size() const override { return size_; }
+  void rewind() override { next_ = first_; }
   std::string_view next() override {
     std::string& buffer = plan_.buffer;
     buffer.clear();
@@ -63,8 +71,10 @@ class FileLines final : public ByteSource {
 
  private:
   WritePlan& plan_;
+  std::size_t first_;
   std::size_t next_;
   std::size_t end_;
+  std::uint64_t size_ = 0;
 };
 
 const char* stepWording(FileStep step) {
