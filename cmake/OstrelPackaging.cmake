@@ -59,8 +59,10 @@ foreach(page ostrel ostrel-text)
 endforeach()
 
 # The hourly user service and timer, from the one template that names this prefix's binary.
+# Both land in the build folder, beside each other as systemd will see them.
 configure_file(examples/ostrel.service.in ${PROJECT_BINARY_DIR}/ostrel.service @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/ostrel.service examples/ostrel.timer
+configure_file(examples/ostrel.timer ${PROJECT_BINARY_DIR}/ostrel.timer COPYONLY)
+install(FILES ${PROJECT_BINARY_DIR}/ostrel.service ${PROJECT_BINARY_DIR}/ostrel.timer
         DESTINATION ${OSTREL_USER_UNIT_DIR})
 # The paths above were written at configure time; an install elsewhere would start the wrong
 # binary.
@@ -71,6 +73,8 @@ install(CODE "
   endif()")
 
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The README's picture, at the same place relative to it as in the sources.
+install(FILES docs/ostrel-widget.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
         PATTERN ostrel.service.in EXCLUDE PATTERN ostrel.timer EXCLUDE)
 
