@@ -59,6 +59,10 @@ foreach(page ostrel ostrel-text)
 endforeach()
 
 # The hourly user service and timer, from the one template that names this prefix's binary.
+if(CMAKE_INSTALL_PREFIX MATCHES "[ \t]")
+  message(WARNING "ostrel.service cannot name a binary under \"${CMAKE_INSTALL_PREFIX}\": "
+    "systemd splits its command lines at spaces")
+endif()
 # Both land in the build folder, beside each other as systemd will see them.
 configure_file(examples/ostrel.service.in ${PROJECT_BINARY_DIR}/ostrel.service @ONLY)
 configure_file(examples/ostrel.timer ${PROJECT_BINARY_DIR}/ostrel.timer COPYONLY)

@@ -80,10 +80,12 @@ class Recipes:
     def waybar(self):
         config = json.loads((self.recipes / "waybar.json").read_text())
         modules = [name for name in config if name.startswith("custom/ostrel")]
-        listed = sum((config.get(f"modules-{side}", []) for side in ("left", "center", "right")), [])
+        listed = sum((config.get(f"modules-{side}", []) for side in ("left", "center", "right")),
+                     [])
         for name in modules:
             module = config[name]
-            if name not in listed or module.get("return-type") != "json" or "--json" not in module["exec"]:
+            returns_json = module.get("return-type") == "json" and "--json" in module["exec"]
+            if name not in listed or not returns_json:
                 self.fail("waybar.json", f"{name} is not in the bar, or does not return JSON")
             self.run(module["exec"], "waybar.json")
 
