@@ -45,6 +45,11 @@ std::vector<char*> pointersTo(const std::vector<std::string>& texts) {
   if (chdir(folder) != 0 || descriptor < 0 || dup2(descriptor, STDOUT_FILENO) < 0)
     _exit(127);
   close(descriptor);
+  // The reasons the program gives for refused lines are not part of what is timed on screen.
+  int nowhere = open("/dev/null", O_WRONLY);
+  if (nowhere < 0 || dup2(nowhere, STDERR_FILENO) < 0)
+    _exit(127);
+  close(nowhere);
   if (cpu >= 0) {
     cpu_set_t cpus;
     CPU_ZERO(&cpus);

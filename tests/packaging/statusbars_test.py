@@ -1,0 +1,203 @@
+#!/usr/bin/env python3
+"""Checks the status-bar recipes of examples/statusbars against files that Ostrel wrote: every
+command they hold is run as the bar runs it (sh -c, with a home whose ~/ostrel holds the
+files) and must print what the recipe means to show, and each file is read by the program it
+is for when that program runs here without a display (i3blocks, i3status, conky, tmux, bash);
+otherwise its syntax is checked as far as Python can (JSON, INI).
+
+usage: statusbars_test.py RECIPE_FOLDER OUTPUT_FOLDER OSTREL_TEXT_FOLDER
+"""
+import configparser
+import json
+import os
+import pathlib
+import re
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+
+COMMAND = re.compile(r"ostrel-text((?: --\w+(?: \d+)?)*) ~/ostrel/(\S+)")
+
+
+class Recipes:
+    def __init__(self, recipes, outputs, tools):
+        self.recipes = recipes
+        self.home = pathlib.Path(tempfile.mkdtemp())
+        shutil.copytree(outputs, self.home / "ostrel")
+        self.environment = dict(os.environ, HOME=str(self.home),
+                                PATH=f"{tools}{os.pathsep}{os.environ['PATH']}")
+        self.failures = []
+        self.commands = 0
+
+    def lines(self, name):
+        text = (self.home / "ostrel" / name).read_bytes().decode("cp866")
+        return text.split("\r\n")[:-1] if text else []
+
+    def meant(self, command):
+        """What an ostrel-text command of a recipe is meant to print, from the file itself."""
+        found = COMMAND.fullmatch(command.strip().removesuffix("2>/dev/null").strip())
+        if not found:
+            raise ValueError(f"not an ostrel-text command of one file in ~/ostrel: {command}")
+        options, lines = found[1].split(), self.lines(found[2])
+        line = int(options[options.index("--line") + 1]) if "--line" in options else None
+        if "--json" in options:
+            return json.dumps({"text": lines[(line or 1) - 1], "tooltip": "\n".join(lines)})
+        shown = [lines[line - 1]] if line else lines
+        return "".join(f"{text}\n" for text in shown)
+
+    def run(self, command, where, one_line=False):
+        """Runs a command of a recipe as a bar does, and checks what it prints."""
+        self.commands += 1
+        done = subprocess.run(["sh", "-c", command], capture_output=True, env=self.environment,
+                              cwd=self.home, timeout=30)
+        printed = done.stdout.decode()
+        meant = self.meant(command)
+        if "--json" in command:
+            printed, meant = json.loads(printed), json.loads(meant)
+        if done.returncode != 0 or printed != meant:
+            self.fail(where, f"{command!r} printed {printed!r}, meant {meant!r}")
+        if one_line and printed.count("\n") != 1:
+            self.fail(where, f"{command!r} printed {printed.count(chr(10))} lines; the bar"
+                      " shows one of them only")
+
+    def fail(self, where, message):
+        self.failures.append(f"{where}: {message}")
+
+    def tool(self, name, *arguments, timeout=10, **options):
+        """Runs a bar program on a recipe, or None when it is not installed here."""
+        if not shutil.which(name):
+            print(f"  ({name} is not installed: its recipe is checked without it)")
+            return None
+        try:
+            return subprocess.run([name, *arguments], capture_output=True, text=True,
+                                  env=self.environment, timeout=timeout, **options)
+        except subprocess.TimeoutExpired as expired:
+            return subprocess.CompletedProcess(expired.cmd, None, (expired.stdout or b"").decode(),
+                                               (expired.stderr or b"").decode())
+
+    def waybar(self):
+        config = json.loads((self.recipes / "waybar.json").read_text())
+        modules = [name for name in config if name.startswith("custom/ostrel")]
+        listed = sum((config.get(f"modules-{side}", []) for side in ("left", "center", "right")),
+                     [])
+        for name in modules:
+            module = config[name]
+            returns_json = module.get("return-type") == "json" and "--json" in module["exec"]
+            if name not in listed or not returns_json:
+                self.fail("waybar.json", f"{name} is not in the bar, or does not return JSON")
+            self.run(module["exec"], "waybar.json")
+
+    def i3blocks(self):
+        path = self.recipes / "i3blocks.conf"
+        blocks = configparser.ConfigParser(interpolation=None)
+        blocks.read(path)
+        for name in blocks.sections():
+            self.run(blocks[name]["command"], "i3blocks.conf", one_line=True)
+        done = self.tool("i3blocks", "-c", str(path), timeout=3)
+        if done is not None:
+            # The i3bar protocol: a header line, "[", then one JSON array of blocks per update.
+            updates = [json.loads(line.lstrip(",")) for line in done.stdout.splitlines()[2:]]
+            # i3blocks 1.4 adds a nameless, empty block of the global properties.
+            shown = [block.get("full_text") for block in (updates or [[]])[-1] if "name" in block]
+            meant = [self.meant(blocks[name]["command"]).rstrip("\n") for name in blocks.sections()]
+            if shown != meant:
+                self.fail("i3blocks.conf", f"i3blocks shows {shown!r}, meant {meant!r}")
+
+    def i3status(self):
+        drop_in = (self.recipes / "i3status-utf8.conf").read_text()
+        commands = re.findall(r"^ExecStopPost=-(.*)$", drop_in, re.MULTILINE)
+        for command in commands:
+            self.commands += 1
+            # The service runs it in ~/ostrel; the line is written into a file there.
+            subprocess.run(shlex.split(command), env=self.environment, cwd=self.home / "ostrel",
+                           check=True, timeout=30)
+            script = shlex.split(command)[-1]
+            source, target = re.fullmatch(r"ostrel-text --line 1 (\S+) >(\S+)", script).groups()
+            written = (self.home / "ostrel" / target).read_text()
+            if written != self.lines(source)[0] + "\n":
+                self.fail("i3status-utf8.conf", f"{target} holds {written!r}")
+        config = self.home / "i3status.conf"
+        config.write_text('general {\n  output_format = "none"\n  interval = 1\n}\n'
+                          + (self.recipes / "i3status.conf").read_text())
+        done = self.tool("i3status", "-c", str(config), timeout=2)
+        if done is not None:
+            paths = re.findall(r'path = "~/ostrel/(\S+)"', config.read_text())
+            meant = " | ".join((self.home / "ostrel" / path).read_text().rstrip("\n")
+                               for path in paths)
+            shown = (done.stdout.splitlines() or [""])[0]
+            if shown != meant:
+                self.fail("i3status.conf", f"i3status shows {shown!r}, meant {meant!r}")
+
+    def polybar(self):
+        config = configparser.ConfigParser(interpolation=None)
+        config.read(self.recipes / "polybar.ini")
+        for name in config.sections():
+            if config[name].get("type") != "custom/script":
+                self.fail("polybar.ini", f"[{name}] is no custom/script module")
+            self.run(config[name]["exec"], "polybar.ini", one_line=True)
+
+    def tmux(self):
+        path = self.recipes / "tmux.conf"
+        value = re.search(r"^set -g status-right '(.*)'$", path.read_text(), re.MULTILINE)[1]
+        for command in re.findall(r"#\(([^)]*)\)", value):
+            self.run(command, "tmux.conf", one_line=True)
+        server = f"ostrel-check-{os.getpid()}"
+        done = self.tool("tmux", "-L", server, "-f", os.devnull, "new-session", "-d", ";",
+                         "source-file", str(path), ";", "show-options", "-gv", "status-right",
+                         ";", "kill-server")
+        if done is not None and (done.stderr or done.stdout != value + "\n"):
+            self.fail("tmux.conf", f"tmux took status-right as {done.stdout!r}: {done.stderr}")
+
+    def conky(self):
+        path = self.recipes / "conky.conf"
+        text = re.search(r"^conky.text = \[\[\n(.*?)^\]\]$", path.read_text(), re.M | re.S)[1]
+        commands = re.findall(r"^\$\{execi \d+ ([^}]*)\}$", text, re.MULTILINE)
+        if len(commands) != len(text.splitlines()):
+            self.fail("conky.conf", f"not every line of conky.text is an execi: {text!r}")
+        for command in commands:
+            self.run(command, "conky.conf")
+        console = self.home / "conky-console.lua"
+        console.write_text(f"dofile({json.dumps(str(path))})\n"
+                           "conky.config.out_to_console = true\n"
+                           "conky.config.total_run_times = 1\n")
+        done = self.tool("conky", "-c", str(console))
+        if done is not None:
+            meant = "".join(self.meant(command) for command in commands)
+            if done.returncode != 0 or done.stdout != meant:
+                self.fail("conky.conf", f"conky shows {done.stdout!r}, meant {meant!r}:"
+                          f" {done.stderr}")
+
+    def bash(self):
+        path = self.recipes / "bashrc"
+        command = re.search(r"^PS1='\$\((.*)\) \\\$ '$", path.read_text(), re.MULTILINE)[1]
+        self.run(command, "bashrc", one_line=True)
+        done = self.tool("bash", "--norc", "-c", 'source "$1" && printf %s "${PS1@P}"', "bash",
+                         str(path))
+        prompt = "#" if os.geteuid() == 0 else "$"
+        meant = self.meant(command).rstrip("\n") + f" {prompt} "
+        if done is not None and done.stdout != meant:
+            self.fail("bashrc", f"the prompt is {done.stdout!r}, meant {meant!r}: {done.stderr}")
+
+
+def main():
+    recipes = Recipes(pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2]),
+                      pathlib.Path(sys.argv[3]).resolve())
+    try:
+        for check in (recipes.waybar, recipes.i3blocks, recipes.i3status, recipes.polybar,
+                      recipes.tmux, recipes.conky, recipes.bash):
+            try:
+                check()
+            except (KeyError, TypeError, ValueError, IndexError, OSError,
+                    subprocess.SubprocessError) as error:
+                recipes.fail(check.__name__, f"{type(error).__name__}: {error}")
+    finally:
+        shutil.rmtree(recipes.home)
+    if recipes.failures:
+        sys.exit("the status-bar recipes are wrong:\n" + "\n".join(recipes.failures))
+    print(f"status bars: {recipes.commands} commands of the recipes print what they mean to show")
+
+
+if __name__ == "__main__":
+    main()
