@@ -4,6 +4,7 @@
 
 #include "calendar/date_field.h"
 #include "calendar/period_bounds.h"
+#include "text/short_text.h"
 
 namespace ostrel {
 namespace {
@@ -12,7 +13,7 @@ void BM_ParseDateField(benchmark::State& state) {
   const ShortText fields[] = {ShortText("1/9/-1"), ShortText(" 31/12/2024 "), ShortText("25/-1/0")};
   for (auto _ : state) {
     for (const ShortText& field : fields)
-      benchmark::DoNotOptimize(parseDateField(field));
+      benchmark::DoNotOptimize(parseDateField(field.view()).date);
   }
   state.SetItemsProcessed(state.iterations() * 3);
 }

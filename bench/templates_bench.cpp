@@ -23,10 +23,13 @@ struct CountdownMacros {
       ShortText("0"),    ShortText("0"),   ShortText(monthWords.many),
   };
 
+  ShortText quoteName{"%QUOTE"};
+  ShortText quoteValue{"\""};
+
   void expand(ShortText& text) const {
     for (int index = 0; index < 9; ++index)
       expandMacro(text, names[index], values[index]);
-    expandQuoteMacro(text);
+    expandMacro(text, quoteName, quoteValue);
   }
 };
 

@@ -25,7 +25,7 @@ bool mustAccept(const std::optional<CountdownFields>& fields, const ClockReading
                 std::int32_t& days) {
   if (!fields)
     return false;
-  std::optional<DateFields> date = parseDateField(ShortText(fields->dateText));
+  std::optional<DateFields> date = dateValue(ShortText(fields->dateText).view());
   if (!date)
     return false;
   days = wrappedDifference(dayNumber(clock.year, clock.month, clock.day),

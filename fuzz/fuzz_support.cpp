@@ -1,5 +1,7 @@
 #include "fuzz_support.h"
 
+#include "text/integer_field.h"
+
 #include <string>
 
 namespace ostrel::fuzz {
@@ -14,6 +16,17 @@ unsigned char upperCased(unsigned char byte) {
 }
 
 }  // namespace
+
+std::optional<std::int32_t> integerValue(std::string_view text) {
+  IntegerField field = parseIntegerField(text);
+  return field.problem == NumberProblem::none ? std::optional<std::int32_t>(field.value)
+                                              : std::nullopt;
+}
+
+std::optional<DateFields> dateValue(std::string_view text) {
+  DateField field = parseDateField(text);
+  return field.problem == DateProblem::none ? std::optional<DateFields>(field.date) : std::nullopt;
+}
 
 ClockReading clockFromBytes(const std::uint8_t* data) {
   ClockReading clock{readUint16(data), readUint16(data + 2), readUint16(data + 4),

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "calendar/date_field.h"
 #include "entries/entry_handler.h"
 #include "fuzz_check.h"
 #include "output/output_collections.h"
@@ -16,6 +17,11 @@ namespace ostrel::fuzz {
 /// that both the clock of a real run and any 16-bit values are tried.
 constexpr std::size_t kClockBytes = 9;
 ClockReading clockFromBytes(const std::uint8_t* data);
+
+/// The value of an integer field, or nullopt when it reads as none.
+std::optional<std::int32_t> integerValue(std::string_view text);
+/// The values of a date field, or nullopt when it reads as none.
+std::optional<DateFields> dateValue(std::string_view text);
 
 /// The input of a line handler target: the clock from the first bytes, the line from the rest.
 struct LineInput {

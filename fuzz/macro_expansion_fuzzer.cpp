@@ -51,9 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ostrel::testing::expandMacroStepByStep(reference, ShortText(name), ShortText(value));
   FUZZ_CHECK(expanded.view() == reference.view());
 
-  // The quote macro is the same expansion with its fixed name and value.
+  // The quote macro, as the handlers fill it.
   ShortText quoted = original;
-  expandQuoteMacro(quoted);
+  expandMacro(quoted, ShortText("%QUOTE"), ShortText("\""));
   ShortText quotedReference = original;
   ostrel::testing::expandMacroStepByStep(quotedReference, ShortText("%QUOTE"), ShortText("\""));
   FUZZ_CHECK(quoted.view() == quotedReference.view());

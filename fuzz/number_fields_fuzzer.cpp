@@ -95,18 +95,18 @@ std::optional<DateFields> referenceDate(std::string_view text) {
 }
 
 void checkInteger(const ShortText& text) {
-  const std::optional<std::int32_t> value = parseIntegerField(text);
+  const std::optional<std::int32_t> value = integerValue(text.view());
   const std::optional<std::int32_t> expected = referenceInteger(text.view());
   FUZZ_CHECK(value == expected);
   if (!value)
     return;
   const ShortText written = formatInteger(*value);
   FUZZ_CHECK(written.view() == std::to_string(*value));
-  FUZZ_CHECK(parseIntegerField(written) == value);
+  FUZZ_CHECK(integerValue(written.view()) == value);
 }
 
 void checkDate(const ShortText& text) {
-  const std::optional<DateFields> date = parseDateField(text);
+  const std::optional<DateFields> date = dateValue(text.view());
   const std::optional<DateFields> expected = referenceDate(text.view());
   FUZZ_CHECK(date.has_value() == expected.has_value());
   if (!date)

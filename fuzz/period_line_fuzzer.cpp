@@ -28,9 +28,9 @@ struct PeriodValues {
 };
 
 std::optional<PeriodValues> readValues(const PeriodFields& fields, const ClockReading& clock) {
-  std::optional<std::int32_t> width = parseIntegerField(ShortText(fields.widthText));
-  std::optional<DateFields> start = parseDateField(ShortText(fields.startText));
-  std::optional<DateFields> end = parseDateField(ShortText(fields.endText));
+  std::optional<std::int32_t> width = integerValue(ShortText(fields.widthText).view());
+  std::optional<DateFields> start = dateValue(ShortText(fields.startText).view());
+  std::optional<DateFields> end = dateValue(ShortText(fields.endText).view());
   if (!width || !start || !end)
     return std::nullopt;
   resolvePeriodBounds(*start, *end, clock.year, clock.month, clock.day);

@@ -1,6 +1,9 @@
 #include "calendar/date_field.h"
 
 #include <algorithm>
+#include <optional>
+
+#include "text/short_text.h"
 
 namespace ostrel {
 namespace {
@@ -19,37 +22,26 @@ std::optional<std::string_view> takePartBeforeSlash(std::string_view& rest) {
 
 }  // namespace
 
-std::optional<DateFields> parseDateField(const ShortText& text) {
-  return parseDateField(text.view());
-}
-
-std::optional<DateFields> parseDateField(std::string_view text) {
-  DateField field = readDateField(text);
-  if (field.problem != DateProblem::none)
-    return std::nullopt;
-  return field.date;
-}
-
-DateField readDateField(std::string_view text) {
+DateField parseDateField(std::string_view text) {
   // Only the field's ends are trimmed: a blank in front of a part is the integer field's
   // business, and anything between a number and its "/" makes the part fail.
   std::string_view rest = trimSpaces(text);
   if (rest.empty())
-    return {{}, DateProblem::blank};
+    return {{}, DateProblem::blank, 0, NumberProblem::none, {}};
   std::optional<std::string_view> parts[3];
   parts[0] = takePartBeforeSlash(rest);
   parts[1] = parts[0] ? takePartBeforeSlash(rest) : std::nullopt;
   if (!parts[1])
-    return {{}, DateProblem::oneSlash};
+    return {{}, DateProblem::oneSlash, 0, NumberProblem::none, {}};
   parts[2] = rest;
   std::int32_t values[3];
   for (int part = 0; part < 3; ++part) {
-    IntegerField value = readIntegerField(*parts[part]);
+    IntegerField value = parseIntegerField(*parts[part]);
     if (value.problem != NumberProblem::none)
-      return {{}, DateProblem::badPart, part + 1, value.problem};
+      return {{}, DateProblem::badPart, part + 1, value.problem, *parts[part]};
     values[part] = value.value;
   }
-  return {{values[0], values[1], values[2]}};
+  return {{values[0], values[1], values[2]}, DateProblem::none, 0, NumberProblem::none, {}};
 }
 
 }  // namespace ostrel

@@ -1,11 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
 #include "text/integer_field.h"
-#include "text/short_text.h"
 
 namespace ostrel {
 
@@ -30,12 +28,10 @@ struct DateField {
   DateProblem problem = DateProblem::none;
   int part = 0;  // 1 for the day, 2 for the month, 3 for the year
   NumberProblem numberProblem = NumberProblem::none;
+  std::string_view partText;  // that part as written, a view of the text read
 };
 
 /// Reads "D/M/Y" with spaces allowed at both ends of the field; each part is an integer field.
-DateField readDateField(std::string_view text);
-/// The values alone, nullopt when the field is not a date.
-std::optional<DateFields> parseDateField(std::string_view text);
-std::optional<DateFields> parseDateField(const ShortText& text);
+DateField parseDateField(std::string_view text);
 
 }  // namespace ostrel

@@ -32,39 +32,47 @@ TEST(DateField, ReadsThreeIntegerPartsAsWritten) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << '"' << c.field << '"');
-    for (std::optional<DateFields> fields :
-         {parseDateField(ShortText(c.field)), parseDateField(c.field)}) {
-      ASSERT_TRUE(fields.has_value());
-      EXPECT_EQ(fields->day, c.expected.day);
-      EXPECT_EQ(fields->month, c.expected.month);
-      EXPECT_EQ(fields->year, c.expected.year);
-    }
+    DateField read = parseDateField(c.field);
+    ASSERT_EQ(read.problem, DateProblem::none);
+    EXPECT_EQ(read.date.day, c.expected.day);
+    EXPECT_EQ(read.date.month, c.expected.month);
+    EXPECT_EQ(read.date.year, c.expected.year);
   }
 }
 
 TEST(DateField, RefusesMalformedFields) {
-  const std::string_view fields[] = {
-      "1/2/2024\t",  // the tab stays after the year
-      "1 /2/2024",   // a space after the day
-      "1/2 /2024",   // a space after the month
-      "  25 / 12 / 2024  ",
-      "1/2/20 24",
-      "1/2/2024/5",  // a third "/" falls into the year
-      "1/2",
-      "1",
-      "",
-      "   ",
-      "/1/2024",  // empty day
-      "1//2024",  // empty month
-      "1/2/",     // empty year
-      "//",
-      "///",
-      "1/2/2147483648",
-      "x/2/2024",
+  struct Refused {
+    std::string_view field;
+    DateProblem problem;
+    int part;
+    NumberProblem numberProblem;
   };
-  for (std::string_view field : fields) {
-    EXPECT_FALSE(parseDateField(ShortText(field)).has_value()) << '"' << field << '"';
-    EXPECT_FALSE(parseDateField(field).has_value()) << '"' << field << "\" read as a view";
+  const Refused fields[] = {
+      {"1/2/2024\t", DateProblem::badPart, 3, NumberProblem::notADigit},  // the tab stays
+      {"1 /2/2024", DateProblem::badPart, 1, NumberProblem::notADigit},   // a space after the day
+      {"1/2 /2024", DateProblem::badPart, 2, NumberProblem::notADigit},
+      {"  25 / 12 / 2024  ", DateProblem::badPart, 1, NumberProblem::notADigit},
+      {"1/2/20 24", DateProblem::badPart, 3, NumberProblem::notADigit},
+      {"1/2/2024/5", DateProblem::badPart, 3, NumberProblem::notADigit},  // a third "/"
+      {"1/2", DateProblem::oneSlash, 0, NumberProblem::none},
+      {"1", DateProblem::oneSlash, 0, NumberProblem::none},
+      {"", DateProblem::blank, 0, NumberProblem::none},
+      {"   ", DateProblem::blank, 0, NumberProblem::none},
+      {"/1/2024", DateProblem::badPart, 1, NumberProblem::noDigits},
+      {"1//2024", DateProblem::badPart, 2, NumberProblem::noDigits},
+      {"1/2/", DateProblem::badPart, 3, NumberProblem::noDigits},
+      {"//", DateProblem::badPart, 1, NumberProblem::noDigits},
+      {"///", DateProblem::badPart, 1, NumberProblem::noDigits},
+      {"1/2/2147483648", DateProblem::badPart, 3, NumberProblem::outOfRange},
+      {"x/2/2024", DateProblem::badPart, 1, NumberProblem::noDigits},  // x opens a hex number
+      {"1y/2/2024", DateProblem::badPart, 1, NumberProblem::notADigit},
+  };
+  for (const Refused& refused : fields) {
+    SCOPED_TRACE(testing::Message() << '"' << refused.field << '"');
+    DateField read = parseDateField(refused.field);
+    EXPECT_EQ(read.problem, refused.problem);
+    EXPECT_EQ(read.part, refused.part);
+    EXPECT_EQ(read.numberProblem, refused.numberProblem);
   }
 }
 

@@ -11,6 +11,12 @@ std::int64_t floorDivide(std::int64_t dividend, std::int64_t divisor) {
   return quotient;
 }
 
+// Divisible by 4 and not by 100, or by 400; also for 0 and negative years. Taken in 64 bits,
+// so that a year carried past the 32-bit range keeps its true leap day.
+bool isLeapYear(std::int64_t year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
 // The days from the shifted year 0 to the start of the shifted year `year`.
 std::uint32_t daysBeforeShiftedYear(std::int32_t year) {
   if (year >= 0) {
@@ -63,10 +69,6 @@ DateFields civilDate(DayNumber day) {
                     static_cast<std::int32_t>(month), static_cast<std::int32_t>(year)};
 }
 
-bool isLeapYear(std::int32_t year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
 std::int32_t monthLength(std::int32_t year, std::int32_t month) {
   // The months of the year itself, the common case, need no carry.
   if (month >= 1 && month <= 12) {
@@ -79,10 +81,8 @@ std::int32_t monthLength(std::int32_t year, std::int32_t month) {
   std::int64_t monthsFromJanuary = static_cast<std::int64_t>(month) - 1;
   std::int64_t carriedYears = floorDivide(monthsFromJanuary, 12);
   std::int64_t monthIndex = monthsFromJanuary - 12 * carriedYears;
-  std::int64_t carriedYear = year + carriedYears;
-  bool leap = (carriedYear % 4 == 0 && carriedYear % 100 != 0) || carriedYear % 400 == 0;
   std::int32_t length = MonthLengths[static_cast<std::size_t>(monthIndex)];
-  if (monthIndex == 1 && leap)
+  if (monthIndex == 1 && isLeapYear(year + carriedYears))
     ++length;
   return length;
 }

@@ -18,9 +18,6 @@ DayNumber dayNumber(std::int32_t year, std::int32_t month, std::int32_t day);
 /// The Gregorian day, month and year of `day`, the date that dayNumber counts it for.
 DateFields civilDate(DayNumber day);
 
-/// Divisible by 4 and not by 100, or by 400; also for 0 and negative years.
-bool isLeapYear(std::int32_t year);
-
 /// Days of the months 1 to 12 (index 0 is January), February without its leap day.
 inline constexpr std::array<std::uint8_t, 12> MonthLengths = {31, 28, 31, 30, 31, 30,
                                                               31, 31, 30, 31, 30, 31};

@@ -63,9 +63,9 @@ TEST(DayNumber, KnownDatesAndOutOfRangeFields) {
 
 TEST(DayNumber, LeapYears) {
   for (std::int32_t year : {2000, 2024, 4, 0, -4, -400, kLowest})
-    EXPECT_TRUE(isLeapYear(year)) << year;
+    EXPECT_EQ(monthLength(year, 2), 29) << year;
   for (std::int32_t year : {1900, 2100, 2023, 1, -100, -1, kHighest})
-    EXPECT_FALSE(isLeapYear(year)) << year;
+    EXPECT_EQ(monthLength(year, 2), 28) << year;
 }
 
 // The day number of 1 January 1970, where the day count of std::chrono starts.
@@ -77,7 +77,6 @@ void expectSameCountAsChrono(int firstYear, int lastYear) {
   using namespace std::chrono;
   DayNumber previous = dayNumber(firstYear, 1, 0);
   for (int y = firstYear; y <= lastYear; ++y) {
-    ASSERT_EQ(isLeapYear(y), year{y}.is_leap()) << y;
     for (unsigned m = 1; m <= 12; ++m) {
       const unsigned lastDay = static_cast<unsigned>((year{y} / month{m} / last).day());
       ASSERT_EQ(monthLength(y, static_cast<std::int32_t>(m)), static_cast<std::int32_t>(lastDay))
@@ -88,6 +87,11 @@ void expectSameCountAsChrono(int firstYear, int lastYear) {
         const auto count = sys_days(year{y} / month{m} / day{d}).time_since_epoch().count();
         if (number != previous + 1 || number - count != kChronoEpoch)
           FAIL() << y << "-" << m << "-" << d << " gives " << number << " after " << previous;
+        const DateFields civil = civilDate(number);
+        if (civil.year != y || civil.month != static_cast<std::int32_t>(m) ||
+            civil.day != static_cast<std::int32_t>(d))
+          FAIL() << "day " << number << " is " << y << "-" << m << "-" << d << ", not "
+                 << civil.year << "-" << civil.month << "-" << civil.day;
         previous = number;
       }
     }

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "calendar/day_number.h"
+#include "text/wrapping_integer.h"
 
 namespace ostrel {
 namespace {
@@ -13,12 +14,6 @@ constexpr std::int64_t kLowestValue = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t kCycleMonths = 4800;
 constexpr std::int64_t kCycleYears = 400;
 constexpr std::int64_t kCycleDays = 146097;
-
-// Years and months wrap modulo 2^32 like every other integer of a control line.
-std::int32_t wrappingAdd(std::int32_t value, std::int64_t amount) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) +
-                                   static_cast<std::uint32_t>(amount));
-}
 
 // Months and days as written: the month and day rules have not run yet.
 bool startLiesBeforeToday(const DateFields& start, std::int32_t todayMonth, std::int32_t todayDay) {
@@ -51,7 +46,7 @@ void carryMonthIntoYear(DateFields& date) {
     return;
   std::int64_t turns = (12 - static_cast<std::int64_t>(date.month)) / 12;
   date.month = static_cast<std::int32_t>(date.month + 12 * turns);
-  date.year = wrappingAdd(date.year, -turns);
+  date.year = wrappingAdd(date.year, static_cast<std::int32_t>(-turns));
 }
 
 void resolveMonths(DateFields& start, DateFields& end, std::int32_t todayMonth,

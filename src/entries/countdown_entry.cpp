@@ -32,10 +32,12 @@ LineVerdict cutCountdownLine(const ShortText& line, CountdownEntry& entry) {
                                 std::string(kCountdownShape));
   std::optional<std::string_view> dateText = cutter.takeUntil(',');
   if (!dateText) {
-    return LineVerdict::refused("there is no comma after the date " + quoted(cutter.rest()) +
-                                ", so the line names no file; " + std::string(kCountdownShape));
+    return LineVerdict::refused("the line ends after " + quoted(cutter.rest()) +
+                                " without the comma that ends the date and begins the file "
+                                "name; " +
+                                std::string(kCountdownShape));
   }
-  DateField date = readDateField(*dateText);
+  DateField date = parseDateField(*dateText);
   if (date.problem != DateProblem::none)
     return LineVerdict::refused(describeDateProblem("date", *dateText, date));
   entry.pattern = ShortText(*pattern);

@@ -26,17 +26,19 @@ std::string formatDate(const DateFields& date) {
 }
 
 std::string describeNumberProblem(std::string_view what, std::string_view text,
-                                  NumberProblem problem) {
-  std::string name(what);
+                                  NumberProblem problem, std::string_view within) {
+  std::string field("the ");
+  field.append(what);
+  if (trimSpaces(text).empty())
+    return field + " is empty; write a whole number there";
+  field.append(" ").append(quoted(text)).append(within);
   switch (problem) {
     case NumberProblem::noDigits:
-      return trimSpaces(text).empty() ? "the " + name + " is empty; write a whole number there"
-                                      : "the " + name + " " + quoted(text) + " has no digits";
+      return field + " has no digits; write a whole number there";
     case NumberProblem::outOfRange:
-      return "the " + name + " " + quoted(text) +
-             " is too large; it must lie from -2147483648 to 2147483647";
+      return field + " is too large; it must lie from -2147483648 to 2147483647";
     default:
-      return "the " + name + " " + quoted(text) + " is not a whole number";
+      return field + " is not a whole number";
   }
 }
 
@@ -53,16 +55,13 @@ std::string describeDateProblem(std::string_view what, std::string_view text,
       break;
   }
   static constexpr const char* kParts[] = {"day", "month", "year"};
-  std::string start =
-      std::string("the ") + kParts[date.part - 1] + " in the " + name + " " + quoted(text);
-  switch (date.numberProblem) {
-    case NumberProblem::noDigits:
-      return start + " is missing; write it as day/month/year, such as 25/12/2026";
-    case NumberProblem::outOfRange:
-      return start + " is too large; it must lie from -2147483648 to 2147483647";
-    default:
-      return start + " is not a whole number";
+  const std::string part = kParts[date.part - 1];
+  if (trimSpaces(date.partText).empty()) {
+    return "the " + part + " is missing in the " + name + " " + quoted(text) +
+           "; write it as day/month/year, such as 25/12/2026";
   }
+  return describeNumberProblem(part, date.partText, date.numberProblem,
+                               " of the " + name + " " + quoted(text));
 }
 
 std::string describeMissingTemplateEnd(const LineCutter& cutter, std::string_view shape) {

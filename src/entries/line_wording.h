@@ -26,9 +26,10 @@ std::string formatDate(const DateFields& date);
 /// Why the field `what` (such as "date" or "first day"), written as `text`, is no date.
 std::string describeDateProblem(std::string_view what, std::string_view text,
                                 const DateField& date);
-/// Why the field `what`, written as `text`, is no whole number.
+/// Why the field `what`, written as `text`, is no whole number; `within` names the field it is
+/// a part of, when it is one.
 std::string describeNumberProblem(std::string_view what, std::string_view text,
-                                  NumberProblem problem);
+                                  NumberProblem problem, std::string_view within = {});
 /// The reason for a line whose template has no closing double quote.
 std::string describeMissingTemplateEnd(const LineCutter& cutter, std::string_view shape);
 

@@ -58,7 +58,7 @@ LineVerdict takeDateField(LineCutter& cutter, std::string_view what, DateFields&
     return LineVerdict::refused("there is no comma after the " + std::string(what) + " " +
                                 quoted(cutter.rest()) + "; " + std::string(kPeriodShape));
   }
-  DateField read = readDateField(*field);
+  DateField read = parseDateField(*field);
   if (read.problem != DateProblem::none)
     return LineVerdict::refused(describeDateProblem(what, *field, read));
   date = read.date;
@@ -81,7 +81,7 @@ LineVerdict takeWidth(LineCutter& cutter, PeriodEntry& entry) {
     return LineVerdict::refused("there is no comma after the bar width " + quoted(cutter.rest()) +
                                 "; " + std::string(kPeriodShape));
   }
-  IntegerField width = readIntegerField(trimSpaces(*widthText));
+  IntegerField width = parseIntegerField(trimSpaces(*widthText));
   if (width.problem != NumberProblem::none)
     return LineVerdict::refused(describeNumberProblem("bar width", *widthText, width.problem));
   entry.width = width.value;

@@ -3,14 +3,12 @@
 #include <bit>
 #include <limits>
 
-#if !defined(__SIZEOF_INT128__)
-#error "The extended arithmetic needs unsigned __int128 (GCC or Clang on a 64-bit target)."
-#endif
+#include "text/wide_integer.h"
 
 namespace ostrel {
 namespace {
 
-__extension__ typedef unsigned __int128 Wide;
+using Wide = UnsignedWide;
 
 constexpr int kSignificandBits = 64;
 constexpr std::uint64_t kTopBit = std::uint64_t{1} << 63;
@@ -76,7 +74,7 @@ ExtendedReal extendedMultiply(ExtendedReal left, ExtendedReal right) {
     return {};
   // The product of two normalised significands has 127 or 128 bits: bring its top bit to 127,
   // so that the high half is the result before rounding and the low half what rounding drops.
-  Wide product = Wide{left.significand} * right.significand;
+  Wide product = multiplyWide(left.significand, right.significand);
   std::int32_t exponent = left.exponent + right.exponent + kSignificandBits;
   if ((product >> 127) == 0) {
     product <<= 1;

@@ -162,10 +162,6 @@ void expandMacro(ShortText& pattern, const ShortText& name, const ShortText& val
   expandMacroBytes(pattern, name.view(), value.view());
 }
 
-void expandQuoteMacro(ShortText& pattern) {
-  expandMacroBytes(pattern, "%QUOTE", "\"");
-}
-
 void MacroFills::add(const ShortText& name, const ShortText& value) {
   if (count_ == kCapacity)
     return;

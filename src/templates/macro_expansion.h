@@ -13,9 +13,6 @@ namespace ostrel {
 /// searched again; the result keeps its first 255 bytes.
 void expandMacro(ShortText& pattern, const ShortText& name, const ShortText& value);
 
-/// Expands "%QUOTE" into the double quote, which no template can hold itself.
-void expandQuoteMacro(ShortText& pattern);
-
 /// The fills of one template, at most 16, in the order they are to be made: each replaces a
 /// macro name by its value.
 class MacroFills {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/macro_reference.h"
+#include "support/short_text_operations.h"
 
 namespace ostrel {
 namespace {
@@ -106,11 +107,11 @@ TEST(ExpandMacro, BytesCutByOneExpansionStayLost) {
   ASSERT_EQ(text.length(), 255);
   expandMacro(text, ShortText("%HPAST"), ShortText("12345678"));
   EXPECT_EQ(str(text), "%QUOTE" + x243 + "123456");
-  expandQuoteMacro(text);
+  expandMacro(text, ShortText("%QUOTE"), ShortText("\""));
   EXPECT_EQ(str(text), "\"" + x243 + "123456");
 }
 
-TEST(ExpandQuoteMacro, PutsInTheDoubleQuote) {
+TEST(ExpandMacro, PutsInTheDoubleQuoteForTheQuoteMacro) {
   const struct {
     const char* pattern;
     const char* result;
@@ -122,7 +123,7 @@ TEST(ExpandQuoteMacro, PutsInTheDoubleQuote) {
   };
   for (const auto& c : cases) {
     ShortText text(c.pattern);
-    expandQuoteMacro(text);
+    expandMacro(text, ShortText("%QUOTE"), ShortText("\""));
     EXPECT_EQ(str(text), c.result) << c.pattern;
   }
 }
@@ -311,7 +312,8 @@ TEST(HeldMacros, AgreesWithASearchOfTheUpperCasedText) {
     const ShortText pattern = random.text(alphabet, random.below(256));
     const ShortText name = random.text(alphabet, random.below(8));
     const HeldMacros held(pattern);
-    ASSERT_EQ(held.contains(name), findText(upperCaseAscii(name), upperCaseAscii(pattern)) != 0)
+    ASSERT_EQ(held.contains(name), testing::findText(testing::upperCaseAscii(name),
+                                                     testing::upperCaseAscii(pattern)) != 0)
         << "round " << round << ": '" << str(pattern) << "' holds '" << str(name) << "'";
   }
 }

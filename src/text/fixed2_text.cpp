@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "text/wide_integer.h"
+
 // The text comes from the value's decimal form rounded to 17 significant digits, S, read as
 // 0.S x 10^point. For values from 0.001 up to 10^17 that form is found with exact 128-bit integer
 // arithmetic on the binary value; above 10^17 every decimal of the value is written out with a
@@ -49,16 +51,9 @@ struct Product128 {
   std::uint64_t low;
 };
 
-// Built from 32-bit halves so that no compiler extension is needed.
 Product128 multiply(std::uint64_t a, std::uint64_t b) {
-  const std::uint64_t lowMask = 0xffffffffu;
-  std::uint64_t lowLow = (a & lowMask) * (b & lowMask);
-  std::uint64_t lowHigh = (a & lowMask) * (b >> 32);
-  std::uint64_t highLow = (a >> 32) * (b & lowMask);
-  std::uint64_t highHigh = (a >> 32) * (b >> 32);
-  std::uint64_t middle = (lowLow >> 32) + (lowHigh & lowMask) + (highLow & lowMask);
-  return {highHigh + (lowHigh >> 32) + (highLow >> 32) + (middle >> 32),
-          (middle << 32) | (lowLow & lowMask)};
+  UnsignedWide product = multiplyWide(a, b);
+  return {static_cast<std::uint64_t>(product >> 64), static_cast<std::uint64_t>(product)};
 }
 
 struct Scaled {

@@ -1,6 +1,7 @@
 #include "text/integer_field.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 namespace ostrel {
@@ -57,18 +58,7 @@ std::optional<std::int32_t> parsePlainDecimal(std::string_view text) {
 
 }  // namespace
 
-std::optional<std::int32_t> parseIntegerField(const ShortText& text) {
-  return parseIntegerField(text.view());
-}
-
-std::optional<std::int32_t> parseIntegerField(std::string_view text) {
-  IntegerField field = readIntegerField(text);
-  if (field.problem != NumberProblem::none)
-    return std::nullopt;
-  return field.value;
-}
-
-IntegerField readIntegerField(std::string_view text) {
+IntegerField parseIntegerField(std::string_view text) {
   if (std::optional<std::int32_t> plain = parsePlainDecimal(text))
     return {*plain, NumberProblem::none};
   // Fields are a few bytes long: a plain search beats a call of memchr.

@@ -32,12 +32,34 @@ std::string shown(std::string_view bytes) {
   return "\"" + out + "\"";
 }
 
+// The value, or nullopt when the field reads as no integer.
+std::optional<std::int32_t> valueOf(std::string_view text) {
+  IntegerField field = parseIntegerField(text);
+  if (field.problem != NumberProblem::none)
+    return std::nullopt;
+  return field.value;
+}
+
 void expectCases(const Case* begin, const Case* end) {
   for (const Case* c = begin; c != end; ++c) {
     SCOPED_TRACE(shown(c->text));
-    EXPECT_EQ(parseIntegerField(ShortText(c->text)), c->value);
-    EXPECT_EQ(parseIntegerField(c->text), c->value) << "read as a view";
+    EXPECT_EQ(valueOf(c->text), c->value);
   }
+}
+
+TEST(ParseIntegerField, SaysWhyAFieldIsNoInteger) {
+  const std::pair<std::string_view, NumberProblem> cases[] = {
+      {"", NumberProblem::noDigits},
+      {" -", NumberProblem::noDigits},
+      {"$", NumberProblem::noDigits},
+      {"12x", NumberProblem::notADigit},
+      {"%102", NumberProblem::notADigit},
+      {"2147483648", NumberProblem::outOfRange},
+      {"$100000000", NumberProblem::outOfRange},
+      {"-2147483648", NumberProblem::none},
+  };
+  for (const auto& [text, problem] : cases)
+    EXPECT_EQ(parseIntegerField(text).problem, problem) << shown(text);
 }
 
 TEST(ParseIntegerField, ReadsDecimalWithBlanksAndSign) {
@@ -152,9 +174,9 @@ TEST(ParseIntegerField, RefusesValuesBeyondTheLimit) {
 TEST(ParseIntegerField, ReadsAFullLengthText) {
   std::string text(254, ' ');
   text += '9';
-  EXPECT_EQ(parseIntegerField(ShortText(text)), 9);
+  EXPECT_EQ(valueOf(text), 9);
   std::string zeros(250, '0');
-  EXPECT_EQ(parseIntegerField(ShortText("-" + zeros + "1234")), -1234);
+  EXPECT_EQ(valueOf("-" + zeros + "1234"), -1234);
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ TEST(FormatInteger, ReadsBackAsTheSameValue) {
     for (std::uint32_t pattern : {magnitude, 0u - magnitude}) {
       std::int32_t value = static_cast<std::int32_t>(pattern);
       SCOPED_TRACE(value);
-      EXPECT_EQ(parseIntegerField(formatInteger(value)), value);
+      EXPECT_EQ(parseIntegerField(formatInteger(value).view()).value, value);
     }
   }
 }

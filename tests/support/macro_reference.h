@@ -1,6 +1,6 @@
 #pragma once
 
-#include "text/short_text.h"
+#include "support/short_text_operations.h"
 
 namespace ostrel::testing {
 
