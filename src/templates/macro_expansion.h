@@ -21,6 +21,8 @@ class MacroFills {
 
   /// Adds the fill of `name`, which must outlive this, by `value`; ignored once full.
   void add(const ShortText& name, const ShortText& value);
+  // The fill keeps a view of the name, which a temporary would leave dangling.
+  void add(const ShortText&& name, const ShortText& value) = delete;
   int size() const { return count_; }
   std::string_view name(int fill) const { return fills_[fill].name; }
   const ShortText& value(int fill) const { return fills_[fill].value; }
