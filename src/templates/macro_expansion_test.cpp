@@ -13,6 +13,14 @@
 namespace ostrel {
 namespace {
 
+// A fill keeps a view of its name: a temporary name would leave it dangling.
+template <typename Name>
+constexpr bool kTakesName = requires(MacroFills fills, Name name, const ShortText& value) {
+  fills.add(static_cast<Name&&>(name), value);
+};
+static_assert(kTakesName<const ShortText&>);
+static_assert(!kTakesName<ShortText>);
+
 std::string str(const ShortText& value) {
   return std::string(value.view());
 }
