@@ -85,6 +85,16 @@ TEST_F(WriteOutputFiles, FailuresAreReportedInNameOrderAndTheRestIsWritten) {
             (testing::Files{{"a.txt.old", "a.txt.old\r\n"}, {"b.txt", "b.txt\r\n"}}));
 }
 
+// On a file system that ignores case both names are one file, and "x.txt" is written last.
+TEST_F(WriteOutputFiles, NamesDifferingOnlyInCaseAreTwoFilesWrittenInByteOrder) {
+  FakeFileSystem files;
+  add("lower", "x.txt");
+  add("upper", "X.txt");
+  write(output_, files);
+  EXPECT_EQ(files.replaced(), (std::vector<std::string>{"X.txt", "x.txt"}));
+  EXPECT_EQ(files.files(), (testing::Files{{"X.txt", "upper\r\n"}, {"x.txt", "lower\r\n"}}));
+}
+
 TEST_F(WriteOutputFiles, EmptyNameAndZeroByteNameAreReportedAndTouchNothing) {
   FakeFileSystem files(testing::Files{{"a", "keep"}});
   add("line", std::string_view("a\0b", 3));
