@@ -32,7 +32,10 @@ bool holdsNonSpace(std::string_view bytes) {
 }  // namespace
 
 ChunkReader::ChunkReader(ReadableFile& file, std::size_t chunkBytes)
-    : file_(file), chunkBytes_(std::max<std::size_t>(chunkBytes, 1)) {}
+    : file_(file),
+      chunkBytes_(std::max<std::size_t>(chunkBytes, 1)),
+      sizeKnown_(file.size() != 0),
+      unread_(file.size()) {}
 
 bool ChunkReader::next(std::string& chunk) {
   for (;;) {
@@ -59,10 +62,17 @@ bool ChunkReader::next(std::string& chunk) {
 bool ChunkReader::readMore() {
   if (ended_)
     return false;
+  // A small file is read into a buffer of its size, and its end found by one more read; a file
+  // that grows meanwhile is read on in small pieces first.
+  std::size_t wanted = chunkBytes_;
+  if (sizeKnown_ && unread_ < wanted)
+    wanted = static_cast<std::size_t>(std::max<std::uint64_t>(unread_ + 1, 4096));
+  wanted = std::min(wanted, chunkBytes_);
   std::size_t start = pending_.size();
-  pending_.resize(start + chunkBytes_);
-  ReadResult result = file_.read(pending_.data() + start, chunkBytes_);
+  pending_.resize(start + wanted);
+  ReadResult result = file_.read(pending_.data() + start, wanted);
   pending_.resize(start + result.count);
+  unread_ = unread_ > result.count ? unread_ - result.count : 0;
   if (result.error != 0) {
     error_ = result.error;
     // A line the failure cut short could name the wrong file: only whole lines count.

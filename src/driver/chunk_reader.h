@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "files/file_system.h"
@@ -17,7 +18,8 @@ class ChunkReader {
  public:
   ChunkReader(ReadableFile& file, std::size_t chunkBytes);
 
-  /// The next piece into `chunk`; false when the file is done.
+  /// The next piece into `chunk`, whose buffer it may keep and give back another one; false
+  /// when the file is done.
   bool next(std::string& chunk);
   /// The error number of a read that failed, or 0. The lines before the failure were handed
   /// out; a line the failure cut short was not.
@@ -36,6 +38,8 @@ class ChunkReader {
 
   ReadableFile& file_;
   std::size_t chunkBytes_;
+  bool sizeKnown_;
+  std::uint64_t unread_;  // of the size the file had when opened
   std::string pending_;  // read and not handed out yet, always from a line start
   bool ended_ = false;
   bool atFileStart_ = true;

@@ -28,7 +28,6 @@ void ChunkWorkers::handle(Job& job) {
   } catch (const std::bad_alloc&) {
     job.result.output.outOfMemory = true;
   }
-  job.chunk = std::string();
 }
 
 void ChunkWorkers::submit(std::string chunk) {
@@ -46,12 +45,13 @@ void ChunkWorkers::submit(std::string chunk) {
   jobAdded_.notify_one();
 }
 
-ChunkResult ChunkWorkers::takeOldest() {
+ChunkResult ChunkWorkers::takeOldest(std::string& spare) {
   Job& job = *jobs_.front();
   {
     std::unique_lock<std::mutex> lock(mutex_);
     jobDone_.wait(lock, [&job] { return job.done; });
   }
+  spare.swap(job.chunk);
   ChunkResult result = std::move(job.result);
   jobs_.pop_front();
   return result;

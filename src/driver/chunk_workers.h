@@ -30,8 +30,9 @@ class ChunkWorkers {
   void submit(std::string chunk);
   /// The pieces given and not taken back yet.
   std::size_t pending() const { return jobs_.size(); }
-  /// The result of the oldest piece not taken back yet, once it is ready.
-  ChunkResult takeOldest();
+  /// The result of the oldest piece not taken back yet, once it is ready; its bytes' buffer
+  /// goes to `spare`, so that the next piece can be read into memory already in use.
+  ChunkResult takeOldest(std::string& spare);
 
  private:
   struct Job {

@@ -107,7 +107,7 @@ std::uint8_t readControlFile(const ControlFile& control, RunContext& run) {
     first = false;
     if (workers.pending() == 0)
       break;
-    ChunkResult result = workers.takeOldest();
+    ChunkResult result = workers.takeOldest(chunk);
     bits |= reportEvents(control, linesBefore, result, run.console);
     linesBefore += result.lineCount;
     if (!run.output.absorb(std::move(result.output)))

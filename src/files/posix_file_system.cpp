@@ -89,20 +89,20 @@ int openRetrying(const char* path, int flags, mode_t mode = 0) {
 
 // Whether the file open as `descriptor` holds exactly the bytes of `source`, read through
 // `buffer`. The caller has checked the sizes.
-bool holdsBytes(int descriptor, ByteSource& source, std::vector<char>& buffer) {
+bool holdsBytes(int descriptor, ByteSource& source, char* buffer) {
   std::size_t filled = 0;
   std::size_t used = 0;
   for (std::string_view piece = source.next(); !piece.empty(); piece = source.next()) {
     while (!piece.empty()) {
       if (used == filled) {
-        ssize_t count = ::read(descriptor, buffer.data(), buffer.size());
+        ssize_t count = ::read(descriptor, buffer, kCompareBytes);
         if (count <= 0)
           return false;
         filled = static_cast<std::size_t>(count);
         used = 0;
       }
       std::size_t length = std::min(piece.size(), filled - used);
-      if (std::memcmp(piece.data(), buffer.data() + used, length) != 0)
+      if (std::memcmp(piece.data(), buffer + used, length) != 0)
         return false;
       used += length;
       piece.remove_prefix(length);
@@ -124,7 +124,7 @@ struct GuardedFile {
 
 class PosixFileSystem final : public FileSystem {
  public:
-  PosixFileSystem() : processId_(static_cast<long>(::getpid())), compareBuffer_(kCompareBytes) {
+  PosixFileSystem() : processId_(static_cast<long>(::getpid())), compareBuffer_(new char[kCompareBytes]) {
     mode_t mask = ::umask(0);
     ::umask(mask);
     umask_ = mask;
@@ -162,7 +162,9 @@ class PosixFileSystem final : public FileSystem {
   uid_t user_;
   gid_t group_;
   std::vector<GuardedFile> guarded_;
-  std::vector<char> compareBuffer_;  // made once, so that no file costs an allocation
+  // Made once, so that no file costs an allocation, and left unset: pages that no file needs
+  // are never touched.
+  std::unique_ptr<char[]> compareBuffer_;
 };
 
 std::unique_ptr<ReadableFile> PosixFileSystem::openForReading(const char* name, int& error) {
@@ -341,7 +343,7 @@ bool PosixFileSystem::keepIfUnchanged(const Path& path, const struct stat& statu
   int descriptor = openRetrying(path.bytes, O_RDONLY);
   if (descriptor < 0)
     return false;
-  bool same = holdsBytes(descriptor, source, compareBuffer_);
+  bool same = holdsBytes(descriptor, source, compareBuffer_.get());
   source.rewind();
   const struct timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
   bool kept = same && ::futimens(descriptor, times) == 0;
