@@ -21,6 +21,7 @@ constexpr ClockReading kClock{2024, 3, 15, 10};
 ProgramRun runWith(const Files& files, unsigned threads, std::size_t chunkBytes) {
   RunOptions options;
   options.threads = threads;
+  options.threadedFromBytes = 0;
   options.chunkBytes = chunkBytes;
   return testing::runProgram(kClock, files, {}, options);
 }

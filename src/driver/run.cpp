@@ -51,12 +51,11 @@ constexpr const char* kByteOrderMarkWarning =
     "as bytes and writes its words in code page 866, so save the file in code page 866 (see the "
     "README on UTF-8 editors)";
 
-// No thread for a file of less than two pieces; otherwise one a piece, up to the processors
-// the process may use.
+// No thread for a small file; otherwise one a piece, up to the processors the process may use.
 unsigned threadsFor(std::uint64_t fileBytes, const RunOptions& options) {
   const unsigned wanted = options.threads != 0 ? options.threads : usableProcessors();
   const std::uint64_t pieces = fileBytes / options.chunkBytes;
-  if (wanted < 2 || pieces < 2)
+  if (wanted < 2 || pieces < 2 || fileBytes < options.threadedFromBytes)
     return 0;
   return pieces < wanted ? static_cast<unsigned>(pieces) : wanted;
 }
@@ -94,7 +93,7 @@ std::uint8_t readControlFile(const ControlFile& control, RunContext& run) {
   ChunkWorkers workers(threads, control.handler, run.clock, run.output.budget);
   // A few pieces per thread are read ahead, so that no thread waits, and no more, so that the
   // bytes held stay bounded however large the file.
-  const std::size_t window = threads == 0 ? 1 : 2 * std::size_t{threads};
+  const std::size_t window = threads == 0 ? 1 : std::size_t{threads} + 2;
   std::uint8_t bits = 0;
   std::uint64_t linesBefore = 0;
   std::string chunk;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <limits>
 
@@ -25,8 +26,10 @@ struct RunOptions {
   std::size_t memoryLimit = std::numeric_limits<std::size_t>::max();
   /// Threads for large control files; 0 for one per CPU the process may run on.
   unsigned threads = 0;
+  /// A control file this large or larger is handled on several threads.
+  std::uint64_t threadedFromBytes = std::uint64_t{1} << 20;
   /// The size of the pieces a control file is cut into.
-  std::size_t chunkBytes = std::size_t{1} << 20;
+  std::size_t chunkBytes = std::size_t{256} << 10;
 };
 
 /// Exit status and message when memory ran out; no output file is written then.

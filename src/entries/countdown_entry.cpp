@@ -134,17 +134,17 @@ LineVerdict parseCountdownLine(const ShortText& line, const ClockReading& clock,
   std::int32_t hours = wrappingAdd(wrappingMultiply(days, 24), clock.hour);
   std::int32_t months = days / 31;
   const std::int32_t counts[] = {days, hours, months};
-  const HeldMacros macrosHeld(entry.pattern);
+  const TemplateScan scan = macros::countdownNames.scan(entry.pattern.view());
   HeldNames held[3];
   for (int unit = 0; unit < 3; ++unit) {
-    held[unit] = {macrosHeld.contains(kUnits[unit].pastName),
-                  macrosHeld.contains(kUnits[unit].remainingName),
-                  macrosHeld.contains(kUnits[unit].wordName)};
+    // The names of each unit stand one after the other in the set: past, remaining, word.
+    const int first = macros::countdownIndex::daysPast + 3 * unit;
+    held[unit] = {scan.holds(first), scan.holds(first + 1), scan.holds(first + 2)};
   }
   if (std::optional<std::string> problem = directionProblem(held, days, entry.date))
     return LineVerdict::refused(std::move(*problem));
   warnAboutDate(entry.date, verdict.warnings);
-  warnAboutMacroNames(entry.pattern.view(), macros::countdownNames, "dates.ctl", verdict.warnings);
+  warnAboutMacroNames(scan, "dates.ctl", verdict.warnings);
   MacroFills fills;
   for (int unit = 0; unit < 3; ++unit)
     addUnitFills(fills, held[unit], counts[unit], kUnits[unit]);

@@ -1,7 +1,5 @@
 #include "entries/line_wording.h"
 
-#include "templates/macro_spelling.h"
-
 namespace ostrel {
 
 std::string quoted(std::string_view bytes) {
@@ -79,10 +77,10 @@ void warnAboutOpening(const LineCutter& cutter, std::vector<std::string>& warnin
                      " is dropped as if it were one; begin the template with \"");
 }
 
-void warnAboutMacroNames(std::string_view pattern, std::span<const std::string_view> names,
-                         std::string_view kind, std::vector<std::string>& warnings) {
-  for (std::string_view name : unknownMacroNames(pattern, names)) {
-    warnings.push_back(std::string(name) + " is no macro of " + std::string(kind) +
+void warnAboutMacroNames(const TemplateScan& scan, std::string_view kind,
+                         std::vector<std::string>& warnings) {
+  for (int index = 0; index < scan.unknownCount(); ++index) {
+    warnings.push_back(std::string(scan.unknown(index)) + " is no macro of " + std::string(kind) +
                        ", so it stays in the text as it is; check its spelling");
   }
 }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "calendar/date_field.h"
 #include "entries/line_cutter.h"
+#include "templates/macro_name_set.h"
 #include "text/integer_field.h"
 
 namespace ostrel {
@@ -36,8 +36,8 @@ std::string describeMissingTemplateEnd(const LineCutter& cutter, std::string_vie
 /// Warns when the line does not start with a double quote: that first byte is dropped all
 /// the same, which is rarely what was meant.
 void warnAboutOpening(const LineCutter& cutter, std::vector<std::string>& warnings);
-/// Warns about each "%" name in `pattern` that is none of `names` (of a line of `kind`).
-void warnAboutMacroNames(std::string_view pattern, std::span<const std::string_view> names,
-                         std::string_view kind, std::vector<std::string>& warnings);
+/// Warns about each "%" name the scan found that is no macro of a line of `kind`.
+void warnAboutMacroNames(const TemplateScan& scan, std::string_view kind,
+                         std::vector<std::string>& warnings);
 
 }  // namespace ostrel

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <string_view>
+#include <iterator>
 
+#include "templates/macro_name_set.h"
 #include "text/short_text.h"
 
 namespace ostrel::macros {
@@ -34,15 +35,56 @@ inline const ShortText monthsRemainingWord("%MRTOKEN");
 inline const ShortText quote("%QUOTE");
 inline const ShortText doubleQuote("\"");
 
-// Every name each kind fills, for telling a misspelt name.
-inline const std::string_view countdownNames[] = {
-    daysPast.view(),       daysRemaining.view(), dayWord.view(),    hoursPast.view(),
-    hoursRemaining.view(), hourWord.view(),      monthsPast.view(), monthsRemaining.view(),
-    monthWord.view(),      quote.view()};
-inline const std::string_view periodNames[] = {
-    percent.view(),        filledBar.view(),       markedBar.view(),           hoursPast.view(),
-    hoursPastWord.view(),  hoursRemaining.view(),  hoursRemainingWord.view(),  daysPast.view(),
-    daysPastWord.view(),   daysRemaining.view(),   daysRemainingWord.view(),   monthsPast.view(),
-    monthsPastWord.view(), monthsRemaining.view(), monthsRemainingWord.view(), quote.view()};
+// Every name each kind fills, in sets that one walk over a template asks for all of them. A
+// scan is asked by a name's place in its set: these orders are those of the lists below.
+namespace countdownIndex {
+enum : int {
+  daysPast,
+  daysRemaining,
+  dayWord,
+  hoursPast,
+  hoursRemaining,
+  hourWord,
+  monthsPast,
+  monthsRemaining,
+  monthWord,
+  quote,
+  count
+};
+}  // namespace countdownIndex
+inline const ShortText* const countdownNameList[] = {
+    &daysPast, &daysRemaining, &dayWord,         &hoursPast, &hoursRemaining,
+    &hourWord, &monthsPast,    &monthsRemaining, &monthWord, &quote};
+static_assert(std::size(countdownNameList) == countdownIndex::count);
+inline const MacroNameSet countdownNames(countdownNameList);
+
+namespace periodIndex {
+enum : int {
+  percent,
+  filledBar,
+  markedBar,
+  hoursPast,
+  hoursPastWord,
+  hoursRemaining,
+  hoursRemainingWord,
+  daysPast,
+  daysPastWord,
+  daysRemaining,
+  daysRemainingWord,
+  monthsPast,
+  monthsPastWord,
+  monthsRemaining,
+  monthsRemainingWord,
+  quote,
+  count
+};
+}  // namespace periodIndex
+inline const ShortText* const periodNameList[] = {
+    &percent,        &filledBar,       &markedBar,           &hoursPast,
+    &hoursPastWord,  &hoursRemaining,  &hoursRemainingWord,  &daysPast,
+    &daysPastWord,   &daysRemaining,   &daysRemainingWord,   &monthsPast,
+    &monthsPastWord, &monthsRemaining, &monthsRemainingWord, &quote};
+static_assert(std::size(periodNameList) == periodIndex::count);
+inline const MacroNameSet periodNames(periodNameList);
 
 }  // namespace ostrel::macros

@@ -141,23 +141,23 @@ bool holdsToday(const PeriodPlace& place) {
 
 // The fills of a count macro and then its word macro, but only when the template held the
 // count.
-void addCountFills(MacroFills& fills, const HeldMacros& held, std::int32_t count,
-                   const ShortText& countName, const ShortText& wordName,
+// The word of each count stands right after it in the set of period names.
+void addCountFills(MacroFills& fills, const TemplateScan& held, std::int32_t count, int countIndex,
                    const PluralForms& words) {
-  if (!held.contains(countName))
+  if (!held.holds(countIndex))
     return;
   ShortText countText = formatInteger(count);
-  fills.add(countName, countText);
-  fills.add(wordName, choosePluralForm(countText, words));
+  fills.add(*macros::periodNameList[countIndex], countText);
+  fills.add(*macros::periodNameList[countIndex + 1], choosePluralForm(countText, words));
 }
 
-void expandBars(ShortText& pattern, const HeldMacros& held, const PeriodEntry& entry,
+void expandBars(ShortText& pattern, const TemplateScan& held, const PeriodEntry& entry,
                 std::int32_t fillCount) {
-  if (held.contains(macros::filledBar)) {
+  if (held.holds(macros::periodIndex::filledBar)) {
     expandMacro(pattern, macros::filledBar,
                 buildProgressBar(entry.baseGlyph, entry.markGlyph, entry.width, fillCount, true));
   }
-  if (held.contains(macros::markedBar)) {
+  if (held.holds(macros::periodIndex::markedBar)) {
     expandMacro(pattern, macros::markedBar,
                 buildProgressBar(entry.baseGlyph, entry.markGlyph, entry.width, fillCount, false));
   }
@@ -168,10 +168,12 @@ void fillPeriodTemplate(PeriodEntry& entry, const PeriodPlace& place, std::int32
   ShortText& pattern = entry.pattern;
   double percent = periodPercent(place.daysPassed, place.totalDays);
   expandMacro(pattern, macros::percent, formatFixed2(percent));
-  // Which macros the template holds is decided once, on the template after the percent.
-  const HeldMacros held(pattern);
+  // Which macros the template holds is decided once, on the template after the percent, which
+  // brings in no name and takes none away, except by the cut at 255 bytes.
+  const TemplateScan held = macros::periodNames.scan(pattern.view());
+  warnAboutMacroNames(held, "periods.ctl", warnings);
   if (entry.glyphsLookLikeUtf8 &&
-      (held.contains(macros::filledBar) || held.contains(macros::markedBar))) {
+      (held.holds(macros::periodIndex::filledBar) || held.holds(macros::periodIndex::markedBar))) {
     warnings.push_back(
         "the bar glyphs look like the start of a UTF-8 character, but a glyph is one byte; "
         "write the control file in code page 866, where each shade and block character is one "
@@ -183,16 +185,13 @@ void fillPeriodTemplate(PeriodEntry& entry, const PeriodPlace& place, std::int32
       place.daysRemaining == 0 ? 0
                                : wrappingSubtract(wrappingMultiply(place.daysRemaining, 24), hour);
   MacroFills fills;
-  addCountFills(fills, held, hoursPassed, macros::hoursPast, macros::hoursPastWord, hourWords);
-  addCountFills(fills, held, hoursRemaining, macros::hoursRemaining, macros::hoursRemainingWord,
-                hourWords);
-  addCountFills(fills, held, place.daysPassed, macros::daysPast, macros::daysPastWord, dayWords);
-  addCountFills(fills, held, place.daysRemaining, macros::daysRemaining, macros::daysRemainingWord,
-                dayWords);
-  addCountFills(fills, held, place.daysPassed / 31, macros::monthsPast, macros::monthsPastWord,
-                monthWords);
-  addCountFills(fills, held, place.daysRemaining / 31, macros::monthsRemaining,
-                macros::monthsRemainingWord, monthWords);
+  namespace name = macros::periodIndex;
+  addCountFills(fills, held, hoursPassed, name::hoursPast, hourWords);
+  addCountFills(fills, held, hoursRemaining, name::hoursRemaining, hourWords);
+  addCountFills(fills, held, place.daysPassed, name::daysPast, dayWords);
+  addCountFills(fills, held, place.daysRemaining, name::daysRemaining, dayWords);
+  addCountFills(fills, held, place.daysPassed / 31, name::monthsPast, monthWords);
+  addCountFills(fills, held, place.daysRemaining / 31, name::monthsRemaining, monthWords);
   fills.add(macros::quote, macros::doubleQuote);
   expandMacros(pattern, fills);
 }
@@ -205,12 +204,15 @@ LineVerdict parsePeriodLine(const ShortText& line, const ClockReading& clock,
   LineVerdict verdict = cutPeriodLine(line, entry);
   if (!verdict.accepted)
     return verdict;
-  warnAboutMacroNames(entry.pattern.view(), macros::periodNames, "periods.ctl", verdict.warnings);
   resolvePeriodBounds(entry.start, entry.end, clock.year, clock.month, clock.day);
   PeriodPlace place = placeToday(entry, clock);
-  // A period that does not hold today is accepted but names no file.
-  if (!holdsToday(place))
+  // A period that does not hold today is accepted but names no file; its template is still
+  // looked at for misspelt names, which would show on another day.
+  if (!holdsToday(place)) {
+    warnAboutMacroNames(macros::periodNames.scan(entry.pattern.view()), "periods.ctl",
+                        verdict.warnings);
     return verdict;
+  }
   fillPeriodTemplate(entry, place, clock.hour, verdict.warnings);
   addOutputLine(entry.pattern, entry.fileName, output);
   return verdict;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "files/deferred_close.h"
 #include "files/file_system.h"
 
 namespace ostrel {
@@ -124,7 +125,8 @@ struct GuardedFile {
 
 class PosixFileSystem final : public FileSystem {
  public:
-  PosixFileSystem() : processId_(static_cast<long>(::getpid())), compareBuffer_(new char[kCompareBytes]) {
+  PosixFileSystem()
+      : processId_(static_cast<long>(::getpid())), compareBuffer_(new char[kCompareBytes]) {
     mode_t mask = ::umask(0);
     ::umask(mask);
     umask_ = mask;
@@ -149,9 +151,13 @@ class PosixFileSystem final : public FileSystem {
   std::optional<FileError> replaceThroughTemporary(const Path& path, const struct stat& status,
                                                    bool exists, ByteSource& source, bool& inPlace);
   std::optional<FileError> rewriteInPlace(const Path& path, ByteSource& source);
+  // Through a temporary file, or in place where a rename would change what the name is.
+  std::optional<FileError> replaceExisting(const Path& path, const struct stat& status, bool exists,
+                                           ByteSource& source);
   // Leaves a file that holds the bytes already as it is, but for its modification time, as a
-  // watcher of the file expects after a run. False when it must be written.
-  bool keepIfUnchanged(const Path& path, const struct stat& status, ByteSource& source);
+  // watcher of the file expects after a run. False when it must be written; `held` is then a
+  // descriptor of it, or -1, whose closing may free its old blocks once it is replaced.
+  bool keepIfUnchanged(const Path& path, const struct stat& status, ByteSource& source, int& held);
   // Creates a file under a name that is free, out of sight until its bytes are all there.
   // False, with nothing made, where the system cannot do it so.
   bool createUnseen(const Path& path, ByteSource& source, std::optional<FileError>& failure);
@@ -165,6 +171,7 @@ class PosixFileSystem final : public FileSystem {
   // Made once, so that no file costs an allocation, and left unset: pages that no file needs
   // are never touched.
   std::unique_ptr<char[]> compareBuffer_;
+  DeferredClose replacedFiles_;  // last, so that it is closed first
 };
 
 std::unique_ptr<ReadableFile> PosixFileSystem::openForReading(const char* name, int& error) {
@@ -337,18 +344,24 @@ std::optional<FileError> PosixFileSystem::rewriteInPlace(const Path& path, ByteS
 }
 
 bool PosixFileSystem::keepIfUnchanged(const Path& path, const struct stat& status,
-                                      ByteSource& source) {
-  if (!S_ISREG(status.st_mode) || static_cast<std::uint64_t>(status.st_size) != source.size())
+                                      ByteSource& source, int& held) {
+  held = -1;
+  if (!S_ISREG(status.st_mode))
     return false;
   int descriptor = openRetrying(path.bytes, O_RDONLY);
   if (descriptor < 0)
     return false;
-  bool same = holdsBytes(descriptor, source, compareBuffer_.get());
-  source.rewind();
-  const struct timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
-  bool kept = same && ::futimens(descriptor, times) == 0;
-  ::close(descriptor);
-  return kept;
+  if (static_cast<std::uint64_t>(status.st_size) == source.size()) {
+    bool same = holdsBytes(descriptor, source, compareBuffer_.get());
+    source.rewind();
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
+    if (same && ::futimens(descriptor, times) == 0) {
+      ::close(descriptor);
+      return true;
+    }
+  }
+  held = descriptor;
+  return false;
 }
 
 bool PosixFileSystem::createUnseen(const Path& path, ByteSource& source,
@@ -394,15 +407,28 @@ std::optional<FileError> PosixFileSystem::replaceFile(std::string_view name, Byt
     return FileError{FileStep::inspect, error};
   if (isGuarded(path, status, exists))
     return FileError{FileStep::guarded, 0};
-  if (exists && keepIfUnchanged(path, status, source))
+  if (!exists) {
+    std::optional<FileError> failure;
+    if (createUnseen(path, source, failure))
+      return failure;
+  }
+  int held = -1;
+  if (exists && keepIfUnchanged(path, status, source, held))
     return std::nullopt;
-  std::optional<FileError> failure;
-  if (!exists && createUnseen(path, source, failure))
-    return failure;
+  std::optional<FileError> failure = replaceExisting(path, status, exists, source);
+  if (held >= 0)
+    replacedFiles_.close(held);
+  return failure;
+}
+
+std::optional<FileError> PosixFileSystem::replaceExisting(const Path& path,
+                                                          const struct stat& status, bool exists,
+                                                          ByteSource& source) {
   // A rename would turn a device or a FIFO into a plain file, or part a hard link.
   bool inPlace = exists && (!S_ISREG(status.st_mode) || status.st_nlink > 1);
   if (!inPlace) {
-    failure = replaceThroughTemporary(path, status, exists, source, inPlace);
+    std::optional<FileError> failure =
+        replaceThroughTemporary(path, status, exists, source, inPlace);
     if (!inPlace)
       return failure;
   }

@@ -178,34 +178,4 @@ void expandMacros(ShortText& pattern, const MacroFills& fills) {
     expandMacroBytes(pattern, fills.name(fill), fills.value(fill).view());
 }
 
-HeldMacros::HeldMacros(const ShortText& pattern) : pattern_(pattern) {
-  const std::string_view text = pattern_.view();
-  for (std::size_t index = text.find('%'); index != kNotFound; index = text.find('%', index + 1)) {
-    percentIndexes_[percentCount_++] = static_cast<std::uint8_t>(index);
-    if (index + 1 < text.size())
-      bytesAfterPercent_.set(upperCaseByte(static_cast<unsigned char>(text[index + 1])));
-  }
-}
-
-bool HeldMacros::contains(const ShortText& name) const {
-  const std::string_view text = pattern_.view();
-  const std::string_view bytes = name.view();
-  if (bytes.empty())
-    return false;
-  // Every macro name begins with "%"; any other name is looked for the long way.
-  if (bytes[0] != '%')
-    return findFolded(text, 0, bytes) != kNotFound;
-  if (bytes.size() > 1 &&
-      !bytesAfterPercent_.test(upperCaseByte(static_cast<unsigned char>(bytes[1]))))
-    return false;
-  for (int percent = 0; percent < percentCount_; ++percent) {
-    std::size_t index = percentIndexes_[percent];
-    if (index + bytes.size() > text.size())
-      return false;
-    if (restMatches(text, index, bytes))
-      return true;
-  }
-  return false;
-}
-
 }  // namespace ostrel

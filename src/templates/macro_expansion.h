@@ -1,6 +1,5 @@
 #pragma once
 
-#include <bitset>
 #include <cstdint>
 #include <string_view>
 
@@ -40,23 +39,5 @@ class MacroFills {
 /// the same as that of an expandMacro call per fill, and is most often made in one walk over
 /// the template.
 void expandMacros(ShortText& pattern, const MacroFills& fills);
-
-/// The macro names a template holds as it stands when this is made; later fills do not change
-/// the answers. It finds the "%" bytes once, so that asking for many names costs no search
-/// each.
-class HeldMacros {
- public:
-  explicit HeldMacros(const ShortText& pattern);
-  /// Whether `name` occurs, found regardless of the case of ASCII letters; an empty name never
-  /// does.
-  bool contains(const ShortText& name) const;
-
- private:
-  ShortText pattern_;
-  std::uint8_t percentIndexes_[ShortText::kCapacity];
-  int percentCount_ = 0;
-  // The bytes right after a "%", folded: most names are ruled out by their second byte alone.
-  std::bitset<256> bytesAfterPercent_;
-};
 
 }  // namespace ostrel

@@ -136,43 +136,6 @@ TEST(ExpandMacro, PutsInTheDoubleQuoteForTheQuoteMacro) {
   }
 }
 
-TEST(HeldMacros, FindsNamesRegardlessOfCase) {
-  const struct {
-    std::string pattern;
-    const char* name;
-    bool held;
-  } cases[] = {
-      {"Left: %dremain %DrToKeN", "%DREMAIN", true},
-      {"Left: %dremain %DrToKeN", "%DRTOKEN", true},
-      {"%DREMAINDER", "%DREMAIN", true},
-      {"%%DPAST", "%DPAST", true},
-      {"%DPAS", "%DPAST", false},
-      {"%D PAST", "%DPAST", false},
-      {"DPAST", "%DPAST", false},
-      {std::string(249, 'x') + "%HPAST", "%HPAST", true},
-      {std::string(250, 'x') + "%HPAST", "%HPAST", false},  // cut to "%HPAS" at 255 bytes
-      {std::string(250, '%') + "%HPAS", "%HPAST", false},
-      {"\xE4PAST", "\xC4PAST", false},  // only ASCII letters fold
-      {"abcPASTx", "past", true},       // a name without "%" is looked for all the same
-      {"%anything", "", false},
-      {"", "%DPAST", false},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(HeldMacros(ShortText(c.pattern)).contains(ShortText(c.name)), c.held)
-        << "'" << c.pattern << "' holds '" << c.name << "'";
-  }
-}
-
-TEST(HeldMacros, AnswersForThePatternAsItWas) {
-  ShortText pattern("%PROGRESS1 %dpast");
-  const HeldMacros held(pattern);
-  expandMacro(pattern, ShortText("%DPAST"), ShortText("12"));
-  expandMacro(pattern, ShortText("%PROGRESS1"), ShortText("%HPAST"));
-  EXPECT_TRUE(held.contains(ShortText("%DPAST")));
-  EXPECT_TRUE(held.contains(ShortText("%PROGRESS1")));
-  EXPECT_FALSE(held.contains(ShortText("%HPAST")));
-}
-
 // A fixed sequence (splitmix64), the same with every standard library, and cheap enough that
 // the step-by-step reference dominates the run time.
 class Random {
@@ -310,19 +273,6 @@ TEST(ExpandMacros, AgreesWithOneExpansionAfterTheOther) {
     ShortText atOnce = pattern;
     expandMacros(atOnce, fills);
     ASSERT_EQ(str(atOnce), str(reference)) << "round " << round << ": '" << str(pattern) << "'";
-  }
-}
-
-TEST(HeldMacros, AgreesWithASearchOfTheUpperCasedText) {
-  const std::vector<std::string> alphabet = {"%", "%D", "%d", "PAST", "past", "a", "\xE1"};
-  Random random;
-  for (int round = 0; round < 20000; ++round) {
-    const ShortText pattern = random.text(alphabet, random.below(256));
-    const ShortText name = random.text(alphabet, random.below(8));
-    const HeldMacros held(pattern);
-    ASSERT_EQ(held.contains(name), testing::findText(testing::upperCaseAscii(name),
-                                                     testing::upperCaseAscii(pattern)) != 0)
-        << "round " << round << ": '" << str(pattern) << "' holds '" << str(name) << "'";
   }
 }
 

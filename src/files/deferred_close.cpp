@@ -1,0 +1,70 @@
+#include "files/deferred_close.h"
+
+#include <unistd.h>
+
+#include <exception>
+
+namespace ostrel {
+namespace {
+
+constexpr unsigned kThreads = 4;
+// Descriptors waiting at most, well inside any limit on open files.
+constexpr std::size_t kMostWaiting = 64;
+
+}  // namespace
+
+DeferredClose::~DeferredClose() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  added_.notify_all();
+  for (std::thread& thread : threads_)
+    thread.join();
+  for (int descriptor : waiting_)
+    ::close(descriptor);
+}
+
+bool DeferredClose::startThreads() {
+  started_ = true;
+  // Without memory or threads to spare, descriptors are simply closed at once.
+  try {
+    for (unsigned thread = 0; thread < kThreads; ++thread)
+      threads_.emplace_back([this] { work(); });
+  } catch (const std::exception&) {
+  }
+  return !threads_.empty();
+}
+
+void DeferredClose::close(int descriptor) {
+  if ((started_ || startThreads()) && !threads_.empty()) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (waiting_.size() < kMostWaiting) {
+      try {
+        waiting_.push_back(descriptor);
+        lock.unlock();
+        added_.notify_one();
+        return;
+      } catch (const std::exception&) {
+      }
+    }
+  }
+  ::close(descriptor);
+}
+
+void DeferredClose::work() {
+  for (;;) {
+    int descriptor;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      added_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+      if (waiting_.empty())
+        return;
+      descriptor = waiting_.front();
+      waiting_.pop_front();
+    }
+    ::close(descriptor);
+  }
+}
+
+}  // namespace ostrel

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace ostrel {
+
+/// Closes file descriptors on threads of its own. When a replaced file's last descriptor is
+/// closed, the system frees its blocks, which on a disk that discards freed blocks takes a
+/// fraction of a millisecond; closed here, that overlaps the writing of the next files. The
+/// threads start with the first descriptor; all are closed before this goes.
+class DeferredClose {
+ public:
+  DeferredClose() = default;
+  ~DeferredClose();
+  DeferredClose(const DeferredClose&) = delete;
+  DeferredClose& operator=(const DeferredClose&) = delete;
+
+  /// Closes `descriptor` soon; at once when the threads are busy enough or cannot be had.
+  void close(int descriptor);
+
+ private:
+  void work();
+  bool startThreads();
+
+  std::mutex mutex_;
+  std::condition_variable added_;
+  std::deque<int> waiting_;
+  bool stopping_ = false;
+  bool started_ = false;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace ostrel

@@ -1,0 +1,102 @@
+#include "templates/macro_name_set.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/short_text_operations.h"
+
+namespace ostrel {
+namespace {
+
+const ShortText kDaysPast("%DPAST");
+const ShortText kDaysRemaining("%DREMAIN");
+const ShortText kDayWord("%DRTOKEN");
+const ShortText kHoursPast("%HPAST");
+const ShortText kBar("%PROGRESS1");
+const ShortText kQuote("%QUOTE");
+const ShortText* const kNames[] = {&kDaysPast,  &kDaysRemaining, &kDayWord,
+                                   &kHoursPast, &kBar,           &kQuote};
+const MacroNameSet kSet(kNames);
+
+int indexOf(const ShortText& name) {
+  return static_cast<int>(std::find(std::begin(kNames), std::end(kNames), &name) -
+                          std::begin(kNames));
+}
+
+TEST(MacroNameSet, TellsWhichNamesATemplateHoldsWhateverTheirCase) {
+  const struct {
+    std::string pattern;
+    const ShortText& name;
+    bool held;
+  } cases[] = {
+      {"Left: %dremain %DrToKeN", kDaysRemaining, true},
+      {"Left: %dremain %DrToKeN", kDayWord, true},
+      {"%DREMAINDER", kDaysRemaining, true},
+      {"%%DPAST", kDaysPast, true},
+      {"%DPAS", kDaysPast, false},
+      {"%D PAST", kDaysPast, false},
+      {"DPAST", kDaysPast, false},
+      {"%PROGRESS1 and %progress1", kBar, true},
+      {"%PROGRESS2", kBar, false},
+      {std::string(249, 'x') + "%HPAST", kHoursPast, true},
+      {std::string(250, '%') + "%HPAS", kHoursPast, false},
+      {"\xE4PAST %\xC4PAST", kDaysPast, false},  // only ASCII letters fold
+      {"", kDaysPast, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(kSet.scan(c.pattern).holds(indexOf(c.name)), c.held)
+        << "'" << c.pattern << "' holds '" << c.name.view() << "'";
+  }
+}
+
+TEST(MacroNameSet, NamesTheLettersThatCanBeNoMacro) {
+  struct Case {
+    std::string_view pattern;
+    std::vector<std::string_view> unknown;
+  };
+  const Case cases[] = {
+      {"%DREMAIN and %dpast", {}},
+      {"%DREMIAN left", {"%DREMIAN"}},
+      {"%DREMAINDER counts as %DREMAIN", {}},  // a name begins the letters
+      {"%PROGRESS3 and %prog", {}},            // the letters begin a name
+      {"50% done, 100%", {}},                  // no letter after the %
+      {"%%QUOTE%x%Y9", {"%x", "%Y"}},
+      {"%a %b %c %e %f", {"%a", "%b", "%c", "%e"}},  // the first four
+      {"%", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    TemplateScan scan = kSet.scan(c.pattern);
+    std::vector<std::string_view> unknown;
+    for (int index = 0; index < scan.unknownCount(); ++index)
+      unknown.push_back(scan.unknown(index));
+    EXPECT_EQ(unknown, c.unknown);
+  }
+}
+
+// What the scan holds is what a plain search of the upper-cased text finds.
+TEST(MacroNameSet, AgreesWithASearchOfTheUpperCasedText) {
+  const std::vector<std::string> pieces = {"%", "%D", "%d", "PAST", "past", "REMAIN", "a", "\xE1"};
+  std::mt19937 engine(20240315);
+  for (int round = 0; round < 20000; ++round) {
+    std::string pattern;
+    std::size_t length = engine() % 256;
+    while (pattern.size() < length)
+      pattern += pieces[engine() % pieces.size()];
+    const ShortText text(pattern);
+    const TemplateScan scan = kSet.scan(text.view());
+    for (const ShortText* name : kNames) {
+      ASSERT_EQ(scan.holds(indexOf(*name)),
+                testing::findText(*name, testing::upperCaseAscii(text)) != 0)
+          << "round " << round << ": '" << text.view() << "' holds '" << name->view() << "'";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ostrel
