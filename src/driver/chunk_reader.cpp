@@ -15,14 +15,16 @@ constexpr std::size_t kShortenFrom = 4096;
 
 // Where a piece may end: right after the last LF, or else right after the last CR that is
 // followed by a byte (which is not LF, there being none). npos when there is no such place.
-std::size_t cutPoint(std::string_view bytes) {
-  std::size_t lastLineFeed = bytes.rfind('\n');
+// The bytes before `from` hold no such place.
+std::size_t cutPoint(std::string_view bytes, std::size_t from) {
+  std::string_view searched = bytes.substr(from);
+  std::size_t lastLineFeed = searched.rfind('\n');
   if (lastLineFeed != std::string_view::npos)
-    return lastLineFeed + 1;
-  if (bytes.size() < 2)
+    return from + lastLineFeed + 1;
+  if (searched.size() < 2)
     return std::string_view::npos;
-  std::size_t lastReturn = bytes.rfind('\r', bytes.size() - 2);
-  return lastReturn == std::string_view::npos ? lastReturn : lastReturn + 1;
+  std::size_t lastReturn = searched.rfind('\r', searched.size() - 2);
+  return lastReturn == std::string_view::npos ? lastReturn : from + lastReturn + 1;
 }
 
 bool holdsNonSpace(std::string_view bytes) {
@@ -41,14 +43,18 @@ bool ChunkReader::next(std::string& chunk) {
   for (;;) {
     bool enough = pending_.size() >= chunkBytes_ && !atFileStart_ && !skippingLine_;
     if (enough || ended_) {
-      std::size_t cut = ended_ ? pending_.size() : cutPoint(pending_);
+      // A CR at the end of what was searched may have a byte after it now.
+      std::size_t from = uncut_ > 0 ? uncut_ - 1 : 0;
+      std::size_t cut = ended_ ? pending_.size() : cutPoint(pending_, from);
       if (cut != std::string_view::npos && cut > 0) {
         // The piece keeps the buffer; what follows the cut starts the next one.
         chunk.swap(pending_);
         pending_.assign(chunk, cut, std::string::npos);
         chunk.resize(cut);
+        uncut_ = 0;
         return true;
       }
+      uncut_ = pending_.size();
       if (ended_)
         return false;
       if (pending_.size() >= kShortenFrom)
@@ -133,6 +139,7 @@ void ChunkReader::skipByteOrderMark() {
 }
 
 void ChunkReader::shortenLongLine() {
+  uncut_ = 0;
   // A CR at the very end may be the line's end, or the first half of a CR LF pair.
   bool endsWithReturn = pending_.back() == '\r';
   std::size_t restEnd = pending_.size() - (endsWithReturn ? 1 : 0);

@@ -41,6 +41,7 @@ class ChunkReader {
   bool sizeKnown_;
   std::uint64_t unread_;  // of the size the file had when opened
   std::string pending_;  // read and not handed out yet, always from a line start
+  std::size_t uncut_ = 0;  // bytes at its start known to hold no place for a cut
   bool ended_ = false;
   bool atFileStart_ = true;
   bool skippingLine_ = false;     // dropping the rest of a long line
