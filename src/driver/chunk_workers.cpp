@@ -1,14 +1,19 @@
 #include "driver/chunk_workers.h"
 
 #include <new>
+#include <system_error>
 
 namespace ostrel {
 
-ChunkWorkers::ChunkWorkers(unsigned threads, EntryHandler handler, const ClockReading& clock,
-                           MemoryBudget& budget)
-    : handler_(handler), clock_(clock), budget_(budget) {
-  for (unsigned thread = 0; thread < threads; ++thread)
-    threads_.emplace_back([this] { work(); });
+ChunkWorkers::ChunkWorkers(ChunkReader& reader, unsigned threads, std::size_t window,
+                           EntryHandler handler, const ClockReading& clock, MemoryBudget& budget)
+    : reader_(reader), window_(window), handler_(handler), clock_(clock), budget_(budget) {
+  // Without the threads the system cannot give, the calling thread does the work.
+  try {
+    for (unsigned thread = 0; thread < threads; ++thread)
+      threads_.emplace_back([this] { work(); });
+  } catch (const std::system_error&) {
+  }
 }
 
 ChunkWorkers::~ChunkWorkers() {
@@ -16,65 +21,69 @@ ChunkWorkers::~ChunkWorkers() {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
   }
-  jobAdded_.notify_all();
+  roomFree_.notify_all();
   for (std::thread& thread : threads_)
     thread.join();
 }
 
-void ChunkWorkers::handle(Job& job) {
+std::unique_ptr<ChunkResult> ChunkWorkers::handle(const std::string& chunk) {
+  auto result = std::make_unique<ChunkResult>(budget_);
   // A shortage on a thread of its own cannot unwind into the run; it counts as any other.
   try {
-    handleChunk(job.chunk, handler_, clock_, job.result);
+    handleChunk(chunk, handler_, clock_, *result);
   } catch (const std::bad_alloc&) {
-    job.result.output.outOfMemory = true;
+    result->output.outOfMemory = true;
   }
+  return result;
 }
 
-void ChunkWorkers::submit(std::string chunk) {
-  jobs_.push_back(std::make_unique<Job>(std::move(chunk), budget_));
-  Job& job = *jobs_.back();
-  if (threads_.empty()) {
-    handle(job);
-    job.done = true;
-    return;
-  }
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    waiting_.push_back(&job);
-  }
-  jobAdded_.notify_one();
-}
-
-ChunkResult ChunkWorkers::takeOldest(std::string& spare) {
-  Job& job = *jobs_.front();
-  {
-    std::unique_lock<std::mutex> lock(mutex_);
-    jobDone_.wait(lock, [&job] { return job.done; });
-  }
-  spare.swap(job.chunk);
-  ChunkResult result = std::move(job.result);
-  jobs_.pop_front();
+std::unique_ptr<ChunkResult> ChunkWorkers::next() {
+  if (threads_.empty())
+    return reader_.next(buffer_) ? handle(buffer_) : nullptr;
+  std::unique_lock<std::mutex> lock(mutex_);
+  resultReady_.wait(lock, [this] {
+    return (!results_.empty() && results_.front() != nullptr) || (readerDone_ && taken_ == read_);
+  });
+  if (results_.empty() || results_.front() == nullptr)
+    return nullptr;
+  std::unique_ptr<ChunkResult> result = std::move(results_.front());
+  results_.pop_front();
+  ++taken_;
+  lock.unlock();
+  roomFree_.notify_all();
   return result;
 }
 
 void ChunkWorkers::work() {
+  std::string chunk;
   for (;;) {
-    Job* job = nullptr;
+    std::uint64_t piece;
     {
-      std::unique_lock<std::mutex> lock(mutex_);
-      jobAdded_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
-      // Stopping early, when memory ran out, leaves the pieces still waiting alone.
-      if (stopping_)
+      std::lock_guard<std::mutex> reading(readMutex_);
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        roomFree_.wait(lock,
+                       [this] { return stopping_ || readerDone_ || read_ < taken_ + window_; });
+        if (stopping_ || readerDone_)
+          return;
+      }
+      bool got = reader_.next(chunk);
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!got) {
+        readerDone_ = true;
+        resultReady_.notify_all();
+        roomFree_.notify_all();
         return;
-      job = waiting_.front();
-      waiting_.pop_front();
+      }
+      piece = read_++;
+      results_.resize(read_ - taken_);
     }
-    handle(*job);
+    std::unique_ptr<ChunkResult> result = handle(chunk);
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      job->done = true;
+      results_[piece - taken_] = std::move(result);
     }
-    jobDone_.notify_all();
+    resultReady_.notify_all();
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -11,49 +12,47 @@
 
 #include "calendar/clock_reading.h"
 #include "driver/chunk_lines.h"
+#include "driver/chunk_reader.h"
 #include "entries/entry_handler.h"
 #include "output/memory_budget.h"
 
 namespace ostrel {
 
-/// Handles the pieces of one control file on threads of its own, or on the calling thread when
-/// there are none, and hands their results back in the order the pieces were given.
+/// Reads the pieces of one control file and handles them, on threads of its own or on the
+/// calling thread when there are none, and hands their results back in the order of the file.
+/// Each thread reads its next piece itself, one thread at a time, into a buffer of its own, so
+/// that reading is spread over the threads and memory once in use is used again; threads read
+/// at most `window` pieces ahead of the results taken back.
 class ChunkWorkers {
  public:
-  ChunkWorkers(unsigned threads, EntryHandler handler, const ClockReading& clock,
-               MemoryBudget& budget);
+  ChunkWorkers(ChunkReader& reader, unsigned threads, std::size_t window, EntryHandler handler,
+               const ClockReading& clock, MemoryBudget& budget);
   ~ChunkWorkers();
   ChunkWorkers(const ChunkWorkers&) = delete;
   ChunkWorkers& operator=(const ChunkWorkers&) = delete;
 
-  /// Hands on a piece; it is handled at once when there are no threads.
-  void submit(std::string chunk);
-  /// The pieces given and not taken back yet.
-  std::size_t pending() const { return jobs_.size(); }
-  /// The result of the oldest piece not taken back yet, once it is ready; its bytes' buffer
-  /// goes to `spare`, so that the next piece can be read into memory already in use.
-  ChunkResult takeOldest(std::string& spare);
+  /// The result of the next piece of the file, once it is handled; null when the file is done.
+  std::unique_ptr<ChunkResult> next();
 
  private:
-  struct Job {
-    explicit Job(std::string bytes, MemoryBudget& budget)
-        : chunk(std::move(bytes)), result(budget) {}
-    std::string chunk;
-    ChunkResult result;
-    bool done = false;
-  };
-
-  void handle(Job& job);
+  std::unique_ptr<ChunkResult> handle(const std::string& chunk);
   void work();
 
-  EntryHandler handler_;
+  ChunkReader& reader_;
+  const std::size_t window_;
+  const EntryHandler handler_;
   const ClockReading& clock_;
   MemoryBudget& budget_;
-  std::deque<std::unique_ptr<Job>> jobs_;  // in the order given; only this thread changes it
-  std::mutex mutex_;
-  std::condition_variable jobAdded_;
-  std::condition_variable jobDone_;
-  std::deque<Job*> waiting_;  // given and not started, under mutex_
+  std::string buffer_;  // of the calling thread, when there are no threads
+
+  std::mutex readMutex_;  // one thread reads at a time, so that pieces are read in order
+  std::mutex mutex_;      // guards what follows
+  std::condition_variable resultReady_;
+  std::condition_variable roomFree_;
+  std::deque<std::unique_ptr<ChunkResult>> results_;  // of the pieces from taken_ on
+  std::uint64_t taken_ = 0;
+  std::uint64_t read_ = 0;
+  bool readerDone_ = false;
   bool stopping_ = false;
   std::vector<std::thread> threads_;
 };

@@ -90,26 +90,24 @@ std::uint8_t readControlFile(const ControlFile& control, RunContext& run) {
   }
   ChunkReader reader(*file, run.options.chunkBytes);
   const unsigned threads = threadsFor(file->size(), run.options);
-  ChunkWorkers workers(threads, control.handler, run.clock, run.output.budget);
-  // A few pieces per thread are read ahead, so that no thread waits, and no more, so that the
-  // bytes held stay bounded however large the file.
-  const std::size_t window = threads == 0 ? 1 : std::size_t{threads} + 2;
+  // A thread's worth of pieces and two more may be read ahead, so that no thread waits for
+  // room, and no more, so that the bytes held stay bounded however large the file.
+  ChunkWorkers workers(reader, threads, std::size_t{threads} + 2, control.handler, run.clock,
+                       run.output.budget);
   std::uint8_t bits = 0;
   std::uint64_t linesBefore = 0;
-  std::string chunk;
   bool first = true;
   for (;;) {
-    while (workers.pending() < window && reader.next(chunk))
-      workers.submit(std::move(chunk));
+    std::unique_ptr<ChunkResult> result = workers.next();
+    // The first piece has been read once its result is there, or the file found empty.
     if (first && reader.byteOrderMarkSkipped())
       run.console.warn(std::string(control.fileName) + ":1: " + kByteOrderMarkWarning);
     first = false;
-    if (workers.pending() == 0)
+    if (!result)
       break;
-    ChunkResult result = workers.takeOldest(chunk);
-    bits |= reportEvents(control, linesBefore, result, run.console);
-    linesBefore += result.lineCount;
-    if (!run.output.absorb(std::move(result.output)))
+    bits |= reportEvents(control, linesBefore, *result, run.console);
+    linesBefore += result->lineCount;
+    if (!run.output.absorb(std::move(result->output)))
       return bits;
   }
   // A file that opened but cannot be read through (a folder, a read error) counts as one

@@ -5,58 +5,85 @@
 
 namespace ostrel {
 
-std::string_view OutputLineList::text(std::size_t index) const {
-  const Line& line = lines_[index];
-  return std::string_view(blocks_[line.block].get() + line.offset, line.length);
+const OutputLineList::Segment& OutputLineList::segmentOf(std::size_t& index) const {
+  for (const Segment& segment : segments_) {
+    if (index < segment.lines.size())
+      return segment;
+    index -= segment.lines.size();
+  }
+  return segments_.back();
 }
 
-bool OutputLineList::startBlock(MemoryBudget& budget) {
-  std::size_t bytes = lastBlockBytes_ == 0 ? kFirstBlockBytes : lastBlockBytes_ * 2;
+std::string_view OutputLineList::text(std::size_t index) const {
+  const Segment& segment = segmentOf(index);
+  return segment.text(segment.lines[index]);
+}
+
+std::uint32_t OutputLineList::fileId(std::size_t index) const {
+  const Segment& segment = segmentOf(index);
+  return segment.fileId(segment.lines[index]);
+}
+
+bool OutputLineList::startBlock(Segment& segment, MemoryBudget& budget) {
+  std::size_t bytes = segment.lastBlockBytes == 0 ? kFirstBlockBytes : segment.lastBlockBytes * 2;
   if (bytes > kLargestBlockBytes)
     bytes = kLargestBlockBytes;
-  if (!makeRoom(blocks_, 1, budget) || !budget.take(bytes))
+  if (!makeRoom(segment.blocks, 1, budget) || !budget.take(bytes))
     return false;
   std::unique_ptr<char[]> block(new (std::nothrow) char[bytes]);
   if (!block) {
     budget.give(bytes);
     return false;
   }
-  blocks_.push_back(std::move(block));
-  lastBlockBytes_ = bytes;
-  usedInLastBlock_ = 0;
+  segment.blocks.push_back(std::move(block));
+  segment.lastBlockBytes = bytes;
+  segment.usedInLastBlock = 0;
   return true;
 }
 
 bool OutputLineList::append(std::string_view text, std::uint32_t fileId, MemoryBudget& budget) {
-  if (usedInLastBlock_ + text.size() > lastBlockBytes_ && !startBlock(budget))
+  if (segments_.empty() || !segments_.back().newIds.empty()) {
+    if (!makeRoom(segments_, 1, budget))
+      return false;
+    segments_.emplace_back();
+  }
+  Segment& segment = segments_.back();
+  if (segment.usedInLastBlock + text.size() > segment.lastBlockBytes &&
+      !startBlock(segment, budget))
     return false;
-  if (!makeRoom(lines_, 1, budget))
+  if (!makeRoom(segment.lines, 1, budget))
     return false;
-  std::memcpy(blocks_.back().get() + usedInLastBlock_, text.data(), text.size());
-  lines_.push_back({static_cast<std::uint32_t>(blocks_.size() - 1),
-                    static_cast<std::uint32_t>(usedInLastBlock_), fileId,
-                    static_cast<std::uint8_t>(text.size())});
-  usedInLastBlock_ += text.size();
+  std::memcpy(segment.blocks.back().get() + segment.usedInLastBlock, text.data(), text.size());
+  segment.lines.push_back({static_cast<std::uint32_t>(segment.blocks.size() - 1),
+                           static_cast<std::uint32_t>(segment.usedInLastBlock), fileId,
+                           static_cast<std::uint8_t>(text.size())});
+  segment.usedInLastBlock += text.size();
+  ++size_;
   return true;
 }
 
 bool OutputLineList::absorb(OutputLineList&& part, const std::vector<std::uint32_t>& newIds,
                             MemoryBudget& budget) {
-  if (!makeRoom(blocks_, part.blocks_.size(), budget) ||
-      !makeRoom(lines_, part.lines_.size(), budget))
+  if (!makeRoom(segments_, part.segments_.size(), budget))
     return false;
-  const auto firstBlock = static_cast<std::uint32_t>(blocks_.size());
-  for (std::unique_ptr<char[]>& block : part.blocks_)
-    blocks_.push_back(std::move(block));
-  for (const Line& line : part.lines_)
-    lines_.push_back({firstBlock + line.block, line.offset, newIds[line.fileId], line.length});
-  // Lines added later go into the part's last block, which is this list's last one now.
-  if (!part.blocks_.empty()) {
-    lastBlockBytes_ = part.lastBlockBytes_;
-    usedInLastBlock_ = part.usedInLastBlock_;
+  try {
+    for (Segment& segment : part.segments_) {
+      // The part's own ids map straight to these; ids it had mapped already map once more.
+      std::vector<std::uint32_t> mapped = newIds;
+      if (!segment.newIds.empty()) {
+        mapped.resize(segment.newIds.size());
+        for (std::size_t id = 0; id < segment.newIds.size(); ++id)
+          mapped[id] = newIds[segment.newIds[id]];
+      }
+      segment.newIds = std::move(mapped);
+      size_ += segment.lines.size();
+      segments_.push_back(std::move(segment));
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
   }
-  part.blocks_.clear();
-  part.lines_.clear();
+  part.segments_.clear();
+  part.size_ = 0;
   return true;
 }
 

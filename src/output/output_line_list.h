@@ -11,18 +11,24 @@ namespace ostrel {
 
 /// The generated lines in the order they were added, each with the id of its file in the
 /// OutputFileSet. Texts are packed end to end in blocks rather than one array each; the blocks
-/// grow from small to large, so that a list of a few lines stays small.
+/// grow from small to large, so that a list of a few lines stays small. A list absorbed from
+/// another keeps its lines where they are, with the map of its file ids to this list's.
 class OutputLineList {
  public:
   /// Appends a non-empty `text` (at most 255 bytes) for file `fileId`; false when memory ran
   /// out.
   bool append(std::string_view text, std::uint32_t fileId, MemoryBudget& budget);
-  /// Moves the lines of `part` after these, their file ids turned into `newIds[id]`.
+  /// Takes the lines of `part` after these, their file ids turned into `newIds[id]`.
   bool absorb(OutputLineList&& part, const std::vector<std::uint32_t>& newIds,
               MemoryBudget& budget);
-  std::size_t size() const { return lines_.size(); }
+  std::size_t size() const { return size_; }
+  /// Calls `visit(text, fileId)` for every line, in order.
+  template <typename Visit>
+  void forEachLine(Visit visit) const;
+  // By the place of the line in the whole list, for tests and checks: each call looks for the
+  // line's part.
   std::string_view text(std::size_t index) const;
-  std::uint32_t fileId(std::size_t index) const { return lines_[index].fileId; }
+  std::uint32_t fileId(std::size_t index) const;
 
  private:
   static constexpr std::size_t kFirstBlockBytes = std::size_t{16} << 10;
@@ -33,13 +39,35 @@ class OutputLineList {
     std::uint32_t fileId;
     std::uint8_t length;
   };
+  // Lines added here, or absorbed from another list with the map of their file ids.
+  struct Segment {
+    std::vector<std::unique_ptr<char[]>> blocks;
+    std::vector<Line> lines;
+    std::vector<std::uint32_t> newIds;  // empty for the ids of this list
+    std::size_t lastBlockBytes = 0;
+    std::size_t usedInLastBlock = 0;
 
-  bool startBlock(MemoryBudget& budget);
+    std::string_view text(const Line& line) const {
+      return std::string_view(blocks[line.block].get() + line.offset, line.length);
+    }
+    std::uint32_t fileId(const Line& line) const {
+      return newIds.empty() ? line.fileId : newIds[line.fileId];
+    }
+  };
 
-  std::vector<std::unique_ptr<char[]>> blocks_;
-  std::size_t lastBlockBytes_ = 0;
-  std::size_t usedInLastBlock_ = 0;
-  std::vector<Line> lines_;
+  bool startBlock(Segment& segment, MemoryBudget& budget);
+  const Segment& segmentOf(std::size_t& index) const;
+
+  std::vector<Segment> segments_;
+  std::size_t size_ = 0;
 };
+
+template <typename Visit>
+void OutputLineList::forEachLine(Visit visit) const {
+  for (const Segment& segment : segments_) {
+    for (const Line& line : segment.lines)
+      visit(segment.text(line), segment.fileId(line));
+  }
+}
 
 }  // namespace ostrel

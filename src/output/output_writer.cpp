@@ -30,14 +30,15 @@ std::optional<WritePlan> planWrites(const OutputCollections& output) {
     WritePlan plan;
     plan.fileOrder = output.files.idsInNameOrder();
     plan.firstLineOfFile.assign(output.files.size() + 1, 0);
-    for (std::size_t line = 0; line < output.lines.size(); ++line)
-      ++plan.firstLineOfFile[output.lines.fileId(line) + 1];
+    output.lines.forEachLine(
+        [&plan](std::string_view, std::uint32_t fileId) { ++plan.firstLineOfFile[fileId + 1]; });
     for (std::size_t file = 1; file < plan.firstLineOfFile.size(); ++file)
       plan.firstLineOfFile[file] += plan.firstLineOfFile[file - 1];
     std::vector<std::size_t> nextSlot(plan.firstLineOfFile.begin(), plan.firstLineOfFile.end() - 1);
     plan.lineTexts.resize(output.lines.size());
-    for (std::size_t line = 0; line < output.lines.size(); ++line)
-      plan.lineTexts[nextSlot[output.lines.fileId(line)]++] = output.lines.text(line);
+    output.lines.forEachLine([&plan, &nextSlot](std::string_view text, std::uint32_t fileId) {
+      plan.lineTexts[nextSlot[fileId]++] = text;
+    });
     plan.buffer.reserve(kPieceBytes + ShortText::kCapacity + 2);
     return plan;
   } catch (const std::bad_alloc&) {
