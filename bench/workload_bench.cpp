@@ -259,8 +259,7 @@ void printSplit(const TracedSplit& traced, double untracedSeconds) {
   }
   const WriteSplit& split = *traced.split;
   std::printf(
-      "  reading and handling  %7.1f ms  from exec to the first open of an output file"
-      " for writing\n",
+      "  reading and handling  %7.1f ms  from exec to the first look at an output file\n",
       split.readingSeconds * 1e3);
   std::printf("  writing               %7.1f ms  from there to the exit\n",
               split.writingSeconds * 1e3);

@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 // or rename files, and the exec that starts it.
 constexpr const char* kTraceOptions[] = {
     "-f", "--seccomp-bpf", "-ttt", "-e",
-    "trace=execve,openat,open,creat,rename,renameat,renameat2,linkat"};
+    "trace=execve,openat,open,creat,rename,renameat,renameat2,linkat,newfstatat,lstat"};
 
 bool startsWith(std::string_view text, std::string_view start) {
   return text.substr(0, start.size()) == start;
@@ -37,15 +37,19 @@ bool isControlFile(std::string_view path) {
   return name == "dates.ctl" || name == "periods.ctl";
 }
 
-// An open that creates or truncates a file for writing, other than the control files and
-// the shared memory that libfaketime sets up in /dev/shm.
+// The first call that looks at an output file: the writer looks at what each name is before
+// it writes or compares it (or, in another program, opens it to write). Not the control
+// files, nor the shared memory that libfaketime sets up in /dev/shm, nor a descriptor's own
+// status (an empty path).
 bool opensOutput(std::string_view call) {
   bool opens = startsWith(call, "openat(") || startsWith(call, "open(");
   bool writes = holds(call, "O_WRONLY") || holds(call, "O_RDWR");
   bool creates = holds(call, "O_CREAT") || holds(call, "O_TMPFILE");
-  bool wanted = startsWith(call, "creat(") || (opens && writes && creates);
+  bool looks = (startsWith(call, "newfstatat(AT_FDCWD, ") || startsWith(call, "lstat(")) &&
+               holds(call, "AT_SYMLINK_NOFOLLOW");
+  bool wanted = startsWith(call, "creat(") || (opens && writes && creates) || looks;
   std::string_view path = firstPath(call);
-  return wanted && !isControlFile(path) && !startsWith(path, "/dev/shm/");
+  return wanted && !path.empty() && !isControlFile(path) && !startsWith(path, "/dev/shm/");
 }
 
 // Lines of `strace -f -ttt`: the process id, the time in seconds, then the call.
