@@ -258,9 +258,8 @@ void printSplit(const TracedSplit& traced, double untracedSeconds) {
     return;
   }
   const WriteSplit& split = *traced.split;
-  std::printf(
-      "  reading and handling  %7.1f ms  from exec to the first look at an output file\n",
-      split.readingSeconds * 1e3);
+  std::printf("  reading and handling  %7.1f ms  from exec to the first look at an output file\n",
+              split.readingSeconds * 1e3);
   std::printf("  writing               %7.1f ms  from there to the exit\n",
               split.writingSeconds * 1e3);
   std::printf("  in all                %7.1f ms  (%.1f ms untraced)\n",

@@ -39,8 +39,8 @@ class ChunkReader {
   ReadableFile& file_;
   std::size_t chunkBytes_;
   bool sizeKnown_;
-  std::uint64_t unread_;  // of the size the file had when opened
-  std::string pending_;  // read and not handed out yet, always from a line start
+  std::uint64_t unread_;   // of the size the file had when opened
+  std::string pending_;    // read and not handed out yet, always from a line start
   std::size_t uncut_ = 0;  // bytes at its start known to hold no place for a cut
   bool ended_ = false;
   bool atFileStart_ = true;

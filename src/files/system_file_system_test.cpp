@@ -10,8 +10,8 @@
 #include "support/temporary_directory.h"
 
 #ifndef _WIN32
-#include <sys/resource.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <csignal>
