@@ -9,20 +9,36 @@
 namespace ostrel {
 namespace {
 
-// How far the text after the "%" at `at` and `name` (with its "%") agree, whatever the case of
-// the text's letters: the number of bytes of the name after its "%" that match, up to the first
-// that does not.
-std::size_t agreement(std::string_view text, std::size_t at, std::string_view name) {
-  std::size_t offset = 1;
-  const std::size_t room = text.size() - at;
-  while (offset < name.size() && offset < room &&
-         upperCaseByte(static_cast<unsigned char>(text[at + offset])) ==
-             static_cast<unsigned char>(name[offset]))
-    ++offset;
-  return offset - 1;
+constexpr std::size_t kHeadBytes = 8;
+
+// Up to eight bytes of `text` from `from`, the first in the low byte, with letters in capitals.
+// The bytes past the end are zero, which no name holds.
+std::uint64_t foldedHead(std::string_view text, std::size_t from) {
+  std::uint64_t head = 0;
+  const std::size_t count = std::min(kHeadBytes, text.size() - from);
+  for (std::size_t offset = 0; offset < count; ++offset)
+    head |= std::uint64_t{static_cast<unsigned char>(text[from + offset])} << (8 * offset);
+  return upperCaseBytes(head);
 }
 
 }  // namespace
+
+// How far the text after the "%" (from `from` on, `head` its first bytes folded) and the name
+// at `index` agree, whatever the case of the text's letters: the number of bytes of the name
+// after its "%" that match, up to the first that does not.
+std::size_t MacroNameSet::agreement(std::uint64_t head, std::string_view text, std::size_t from,
+                                    int index) const {
+  const std::uint64_t difference = (head ^ heads_[index]) & headMasks_[index];
+  if (difference != 0)
+    return static_cast<std::size_t>(std::countr_zero(difference)) / 8;
+  const std::string_view rest = names_[index]->view().substr(1);
+  std::size_t offset = std::min(kHeadBytes, rest.size());
+  while (offset < rest.size() && from + offset < text.size() &&
+         upperCaseByte(static_cast<unsigned char>(text[from + offset])) ==
+             static_cast<unsigned char>(rest[offset]))
+    ++offset;
+  return offset;
+}
 
 MacroNameSet::MacroNameSet(std::span<const ShortText* const> names) {
   for (const ShortText* name : names) {
@@ -31,6 +47,13 @@ MacroNameSet::MacroNameSet(std::span<const ShortText* const> names) {
     unsigned char first = name->length() > 1 ? upperCaseByte(name->at(2)) : 0;
     if (first >= 'A' && first <= 'Z')
       byFirstLetter_[first - 'A'] |= std::uint32_t{1} << count_;
+    const std::string_view rest = name->view().substr(name->empty() ? 0 : 1);
+    heads_[count_] = 0;
+    headMasks_[count_] = 0;
+    for (std::size_t offset = 0; offset < std::min(kHeadBytes, rest.size()); ++offset) {
+      heads_[count_] |= std::uint64_t{static_cast<unsigned char>(rest[offset])} << (8 * offset);
+      headMasks_[count_] |= std::uint64_t{0xFF} << (8 * offset);
+    }
     names_[count_++] = name;
   }
 }
@@ -50,11 +73,12 @@ TemplateScan MacroNameSet::scan(std::string_view pattern) const {
     int candidateCount = 0;
     bool stands = false;
     const unsigned char first = upperCaseByte(static_cast<unsigned char>(pattern[from]));
+    const std::uint64_t head = foldedHead(pattern, from);
     for (std::uint32_t candidates = byFirstLetter_[first - 'A']; candidates != 0;
          candidates &= candidates - 1) {
       const int index = std::countr_zero(candidates);
       const std::string_view name = names_[index]->view();
-      agreed[candidateCount] = agreement(pattern, at, name);
+      agreed[candidateCount] = agreement(head, pattern, from, index);
       nameLengths[candidateCount] = name.size() - 1;
       if (agreed[candidateCount] == nameLengths[candidateCount]) {
         scan.held_ |= std::uint32_t{1} << index;

@@ -45,7 +45,14 @@ class MacroNameSet {
   TemplateScan scan(std::string_view pattern) const;
 
  private:
+  std::size_t agreement(std::uint64_t head, std::string_view text, std::size_t from,
+                        int index) const;
+
   const ShortText* names_[kMostNames];
+  // The first eight bytes after each name's "%", the first in the low byte, and a mask over
+  // those it has.
+  std::uint64_t heads_[kMostNames];
+  std::uint64_t headMasks_[kMostNames];
   int count_ = 0;
   std::uint32_t byFirstLetter_[26] = {};  // the indexes of the names, as bits
 };
