@@ -42,6 +42,7 @@ struct Child {
   const char* standardError = "/dev/null";
   bool closedStandardOutput = false;  // a pipe whose reader has gone
   rlim_t fileSizeLimit = RLIM_INFINITY;
+  rlim_t addressSpaceLimit = RLIM_INFINITY;
 };
 
 pid_t start(const Child& child) {
@@ -63,6 +64,9 @@ pid_t start(const Child& child) {
     struct rlimit limit = {child.fileSizeLimit, child.fileSizeLimit};
     if (child.fileSizeLimit != RLIM_INFINITY)
       ::setrlimit(RLIMIT_FSIZE, &limit);
+    struct rlimit space = {child.addressSpaceLimit, child.addressSpaceLimit};
+    if (child.addressSpaceLimit != RLIM_INFINITY)
+      ::setrlimit(RLIMIT_AS, &space);
     std::string binary = testing::shippedBinaryPath();
     ::execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
@@ -281,6 +285,46 @@ TEST(Kernel, AClosedStandardOutputLosesOnlyTheMessages) {
   child.closedStandardOutput = true;
   EXPECT_EQ(runHere(child), 2);
   EXPECT_EQ(readBytes("out.txt"), "written\r\n");
+}
+
+// Memory running out anywhere, on the threads that handle a large control file too, ends the run
+// with its own message and status, never with a signal; the files stay as they were.
+TEST(Kernel, MemoryRunningOutEndsTheRunWithItsMessage) {
+  TemporaryDirectory directory;
+  constexpr int kFiles = 200;
+  std::string dates;
+  while (dates.size() < 6 * 1024 * 1024)
+    dates += linesForFiles(kFiles, "new ");
+  writeBytes("dates.ctl", dates);
+  writeBytes("periods.ctl", "");
+  writeOldFiles(kFiles);
+  const std::string outOfMemory =
+      std::string(testing::kBanner) + "Out of memory: no output file was written.\r\n";
+  // From too little memory to enough: every run short of memory leaves the files as they were.
+  // Beside the folder, so that only output files are in it; named apart from other tests'.
+  const std::string printedFile = "../memory-limited-" + std::to_string(::getpid()) + ".stdout";
+  int ranOutOfMemory = 0;
+  int status = 32;
+  for (rlim_t megabytes = 8; megabytes <= 256 && status != 0; megabytes += 8) {
+    SCOPED_TRACE(::testing::Message() << megabytes << " MiB of address space");
+    Child child;
+    child.standardOutput = printedFile.c_str();
+    child.addressSpaceLimit = megabytes << 20;
+    status = runHere(child);
+    if (status == 127)
+      continue;  // too little even to start the program
+    std::string printed = readBytes(printedFile);
+    ASSERT_TRUE(status == 0 || (status == 32 && printed == outOfMemory))
+        << "status " << status << ", printed " << ::testing::PrintToString(printed);
+    if (status == 32) {
+      ++ranOutOfMemory;
+      expectEachFileWhole(kFiles, {}, true);
+    }
+  }
+  fs::remove(printedFile);
+  EXPECT_GT(ranOutOfMemory, 0) << "no limit was small enough to run out";
+  EXPECT_EQ(status, 0) << "no limit was large enough to run";
+  EXPECT_TRUE(temporaryFiles().empty());
 }
 
 // A small tmpfs fills up part-way through the run: the files that do not fit keep their old

@@ -1,18 +1,19 @@
 #include "driver/chunk_workers.h"
 
+#include <exception>
 #include <new>
-#include <system_error>
 
 namespace ostrel {
 
 ChunkWorkers::ChunkWorkers(ChunkReader& reader, unsigned threads, std::size_t window,
                            EntryHandler handler, const ClockReading& clock, MemoryBudget& budget)
     : reader_(reader), window_(window), handler_(handler), clock_(clock), budget_(budget) {
-  // Without the threads the system cannot give, the calling thread does the work.
+  // Without the threads (or the memory for them) the system cannot give, the calling thread
+  // does the work.
   try {
     for (unsigned thread = 0; thread < threads; ++thread)
       threads_.emplace_back([this] { work(); });
-  } catch (const std::system_error&) {
+  } catch (const std::exception&) {
   }
 }
 
@@ -42,8 +43,12 @@ std::unique_ptr<ChunkResult> ChunkWorkers::next() {
     return reader_.next(buffer_) ? handle(buffer_) : nullptr;
   std::unique_lock<std::mutex> lock(mutex_);
   resultReady_.wait(lock, [this] {
-    return (!results_.empty() && results_.front() != nullptr) || (readerDone_ && taken_ == read_);
+    return (!results_.empty() && results_.front() != nullptr) || (readerDone_ && taken_ == read_) ||
+           outOfMemory_;
   });
+  // A thread that ran out of memory passes it on as the calling thread would have met it.
+  if (outOfMemory_)
+    throw std::bad_alloc();
   if (results_.empty() || results_.front() == nullptr)
     return nullptr;
   std::unique_ptr<ChunkResult> result = std::move(results_.front());
@@ -55,6 +60,21 @@ std::unique_ptr<ChunkResult> ChunkWorkers::next() {
 }
 
 void ChunkWorkers::work() {
+  // A shortage cannot unwind out of a thread of its own: it stops every thread, and next()
+  // reports it.
+  try {
+    readAndHandle();
+  } catch (const std::bad_alloc&) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      outOfMemory_ = true;
+    }
+    resultReady_.notify_all();
+    roomFree_.notify_all();
+  }
+}
+
+void ChunkWorkers::readAndHandle() {
   std::string chunk;
   for (;;) {
     std::uint64_t piece;
@@ -62,9 +82,10 @@ void ChunkWorkers::work() {
       std::lock_guard<std::mutex> reading(readMutex_);
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        roomFree_.wait(lock,
-                       [this] { return stopping_ || readerDone_ || read_ < taken_ + window_; });
-        if (stopping_ || readerDone_)
+        roomFree_.wait(lock, [this] {
+          return stopping_ || readerDone_ || outOfMemory_ || read_ < taken_ + window_;
+        });
+        if (stopping_ || readerDone_ || outOfMemory_)
           return;
       }
       bool got = reader_.next(chunk);

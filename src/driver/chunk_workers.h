@@ -32,11 +32,13 @@ class ChunkWorkers {
   ChunkWorkers& operator=(const ChunkWorkers&) = delete;
 
   /// The result of the next piece of the file, once it is handled; null when the file is done.
+  /// Throws std::bad_alloc when memory ran out on a thread.
   std::unique_ptr<ChunkResult> next();
 
  private:
   std::unique_ptr<ChunkResult> handle(const std::string& chunk);
   void work();
+  void readAndHandle();
 
   ChunkReader& reader_;
   const std::size_t window_;
@@ -54,6 +56,7 @@ class ChunkWorkers {
   std::uint64_t read_ = 0;
   bool readerDone_ = false;
   bool stopping_ = false;
+  bool outOfMemory_ = false;  // on a thread, which stops them all
   std::vector<std::thread> threads_;
 };
 
