@@ -144,6 +144,9 @@ TEST(Reasons, LinesThatAreProbablyNotMeantAreWarnedAbout) {
       {"periods.ctl", "\"%DPASTE 100%\" \"..\",10,1/1/0,31/12/0,p.txt", false, ""},
       {"periods.ctl", "\"%QOUTE\" \"..\",10,1/6/0,31/8/0,p.txt", false,
        "%QOUTE is no macro of periods.ctl, so it stays in the text as it is; check its spelling"},
+      {"periods.ctl", "\"[%PROGRESS2]\" \"-\xE2\x96\x88\",10,1/6/0,31/8/0,p.txt", false,
+       "the bar glyphs look like the start of a UTF-8 character, but a glyph is one byte; write "
+       "the control file in code page 866, where each shade and block character is one byte"},
   };
   for (const ReasonCase& c : cases)
     expectReasons(c);

@@ -1,5 +1,7 @@
 #include "driver/run.h"
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstdint>
 #include <string>
@@ -54,7 +56,7 @@ constexpr const char* kByteOrderMarkWarning =
 // No thread for a small file; otherwise one a piece, up to the processors the process may use.
 unsigned threadsFor(std::uint64_t fileBytes, const RunOptions& options) {
   const unsigned wanted = options.threads != 0 ? options.threads : usableProcessors();
-  const std::uint64_t pieces = fileBytes / options.chunkBytes;
+  const std::uint64_t pieces = fileBytes / std::max<std::size_t>(options.chunkBytes, 1);
   if (wanted < 2 || pieces < 2 || fileBytes < options.threadedFromBytes)
     return 0;
   return pieces < wanted ? static_cast<unsigned>(pieces) : wanted;

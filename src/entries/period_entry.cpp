@@ -163,6 +163,19 @@ void expandBars(ShortText& pattern, const TemplateScan& held, const PeriodEntry&
   }
 }
 
+// Misspelt names, and bar glyphs that look like UTF-8 in a template that draws a bar.
+void warnAboutTemplate(const TemplateScan& scan, const PeriodEntry& entry,
+                       std::vector<std::string>& warnings) {
+  warnAboutMacroNames(scan, "periods.ctl", warnings);
+  if (entry.glyphsLookLikeUtf8 &&
+      (scan.holds(macros::periodIndex::filledBar) || scan.holds(macros::periodIndex::markedBar))) {
+    warnings.push_back(
+        "the bar glyphs look like the start of a UTF-8 character, but a glyph is one byte; "
+        "write the control file in code page 866, where each shade and block character is one "
+        "byte");
+  }
+}
+
 void fillPeriodTemplate(PeriodEntry& entry, const PeriodPlace& place, std::int32_t hour,
                         std::vector<std::string>& warnings) {
   ShortText& pattern = entry.pattern;
@@ -171,14 +184,7 @@ void fillPeriodTemplate(PeriodEntry& entry, const PeriodPlace& place, std::int32
   // Which macros the template holds is decided once, on the template after the percent, which
   // brings in no name and takes none away, except by the cut at 255 bytes.
   const TemplateScan held = macros::periodNames.scan(pattern.view());
-  warnAboutMacroNames(held, "periods.ctl", warnings);
-  if (entry.glyphsLookLikeUtf8 &&
-      (held.holds(macros::periodIndex::filledBar) || held.holds(macros::periodIndex::markedBar))) {
-    warnings.push_back(
-        "the bar glyphs look like the start of a UTF-8 character, but a glyph is one byte; "
-        "write the control file in code page 866, where each shade and block character is one "
-        "byte");
-  }
+  warnAboutTemplate(held, entry, warnings);
   expandBars(pattern, held, entry, barFillCount(entry.width, percent));
   std::int32_t hoursPassed = wrappingAdd(wrappingMultiply(place.daysPassed, 24), hour);
   std::int32_t hoursRemaining =
@@ -206,11 +212,10 @@ LineVerdict parsePeriodLine(const ShortText& line, const ClockReading& clock,
     return verdict;
   resolvePeriodBounds(entry.start, entry.end, clock.year, clock.month, clock.day);
   PeriodPlace place = placeToday(entry, clock);
-  // A period that does not hold today is accepted but names no file; its template is still
-  // looked at for misspelt names, which would show on another day.
+  // A period that does not hold today is accepted but names no file; its template still gets
+  // the warnings, which would show on another day.
   if (!holdsToday(place)) {
-    warnAboutMacroNames(macros::periodNames.scan(entry.pattern.view()), "periods.ctl",
-                        verdict.warnings);
+    warnAboutTemplate(macros::periodNames.scan(entry.pattern.view()), entry, verdict.warnings);
     return verdict;
   }
   fillPeriodTemplate(entry, place, clock.hour, verdict.warnings);

@@ -175,10 +175,7 @@ class PosixFileSystem final : public FileSystem {
 };
 
 std::unique_ptr<ReadableFile> PosixFileSystem::openForReading(const char* name, int& error) {
-  int descriptor;
-  do {
-    descriptor = ::open(name, O_RDONLY | O_CLOEXEC);
-  } while (descriptor < 0 && errno == EINTR);
+  int descriptor = openRetrying(name, O_RDONLY);
   if (descriptor < 0) {
     error = errno;
     return nullptr;
@@ -329,10 +326,7 @@ std::optional<FileError> PosixFileSystem::replaceThroughTemporary(const Path& pa
 }
 
 std::optional<FileError> PosixFileSystem::rewriteInPlace(const Path& path, ByteSource& source) {
-  int descriptor;
-  do {
-    descriptor = ::open(path.bytes, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  } while (descriptor < 0 && errno == EINTR);
+  int descriptor = openRetrying(path.bytes, O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (descriptor < 0)
     return FileError{FileStep::openInPlace, errno, true};
   std::optional<FileError> failure;

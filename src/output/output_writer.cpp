@@ -100,6 +100,7 @@ const char* stepWording(FileStep step) {
 // Put together in fixed buffers: nothing may be allocated while the files are written.
 void reportWriteFailure(std::string_view name, std::initializer_list<std::string_view> why,
                         Console& console) {
+  name = name.substr(0, ShortText::kCapacity);  // a name never is longer; the buffers hold no more
   constexpr std::string_view kStart = "Error: Can't write to ";
   char message[kStart.size() + ShortText::kCapacity + 1];
   std::size_t length = kStart.copy(message, kStart.size());
