@@ -207,7 +207,9 @@ std::optional<std::string> createdPath(std::string_view name, const ControlFile 
     return (controls[0].folder && controls[0].present && part == controls[0].name) ||
            (controls[1].folder && controls[1].present && part == controls[1].name);
   };
-  if (isFolder(file) || folders.size() > 1 || (folders.size() == 1 && !isFolder(folders[0])))
+  // A name in a control file made a folder is a file of its own there, whatever it is called.
+  if ((folders.empty() && isFolder(file)) || folders.size() > 1 ||
+      (folders.size() == 1 && !isFolder(folders[0])))
     return std::nullopt;
   return folders.empty() ? std::string(file) : folders[0] + "/" + std::string(file);
 }
