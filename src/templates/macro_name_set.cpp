@@ -5,20 +5,17 @@
 #include <cstring>
 
 #include "text/ascii.h"
+#include "text/byte_lanes.h"
 
 namespace ostrel {
 namespace {
 
 constexpr std::size_t kHeadBytes = 8;
 
-// Up to eight bytes of `text` from `from`, the first in the low byte, with letters in capitals.
-// The bytes past the end are zero, which no name holds.
+// Up to eight bytes of `text` from `from`, the first in the low lane, with letters in capitals.
+// The lanes past the end are zero, which no name holds.
 std::uint64_t foldedHead(std::string_view text, std::size_t from) {
-  std::uint64_t head = 0;
-  const std::size_t count = std::min(kHeadBytes, text.size() - from);
-  for (std::size_t offset = 0; offset < count; ++offset)
-    head |= std::uint64_t{static_cast<unsigned char>(text[from + offset])} << (8 * offset);
-  return upperCaseBytes(head);
+  return upperCaseLanes(loadLanes(text.data() + from, text.size() - from));
 }
 
 }  // namespace
@@ -48,12 +45,8 @@ MacroNameSet::MacroNameSet(std::span<const ShortText* const> names) {
     if (first >= 'A' && first <= 'Z')
       byFirstLetter_[first - 'A'] |= std::uint32_t{1} << count_;
     const std::string_view rest = name->view().substr(name->empty() ? 0 : 1);
-    heads_[count_] = 0;
-    headMasks_[count_] = 0;
-    for (std::size_t offset = 0; offset < std::min(kHeadBytes, rest.size()); ++offset) {
-      heads_[count_] |= std::uint64_t{static_cast<unsigned char>(rest[offset])} << (8 * offset);
-      headMasks_[count_] |= std::uint64_t{0xFF} << (8 * offset);
-    }
+    heads_[count_] = loadLanes(rest.data(), rest.size());
+    headMasks_[count_] = (firstLanes(rest.size()) >> 7) * 0xFF;  // whole lanes
     names_[count_++] = name;
   }
 }
