@@ -82,6 +82,8 @@ TEST(PeriodEntries, PercentBarsAndCounts) {
                {{"c.txt", "66.67|bba|1\r\n"}}),
       accepted("\"%QUOTE%percents%%QUOTE %DPTOKEN\" \"..\",10,1/3/0,31/3/0,q.txt",
                {{"q.txt", "\"48.39%\" %DPTOKEN\r\n"}}),
+      // A bar of "%" glyphs brings in a %QUOTE, which is filled all the same.
+      accepted("\"%PROGRESS2QUOTE\" \"%x\",3,1/3/0,31/3/0,b.txt", {{"b.txt", "x%\"\r\n"}}),
       accepted("\"%PROGRESS1 %PROGRESS1\" \"-#\",300,1/1/0,31/12/0,wide.txt",
                {{"wide.txt", std::string(61, '#') + std::string(194, '-') + "\r\n"}}),
   };

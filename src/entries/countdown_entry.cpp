@@ -148,7 +148,9 @@ LineVerdict parseCountdownLine(const ShortText& line, const ClockReading& clock,
   MacroFills fills;
   for (int unit = 0; unit < 3; ++unit)
     addUnitFills(fills, held[unit], counts[unit], kUnits[unit]);
-  fills.add(macros::quote, macros::doubleQuote);
+  // Like every name, %QUOTE comes in by no value: filled only where the template holds it.
+  if (scan.holds(macros::countdownIndex::quote))
+    fills.add(macros::quote, macros::doubleQuote);
   expandMacros(entry.pattern, fills);
   addOutputLine(entry.pattern, entry.fileName, output);
   return verdict;

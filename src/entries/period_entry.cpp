@@ -198,7 +198,10 @@ void fillPeriodTemplate(PeriodEntry& entry, const PeriodPlace& place, std::int32
   addCountFills(fills, held, place.daysRemaining, name::daysRemaining, dayWords);
   addCountFills(fills, held, place.daysPassed / 31, name::monthsPast, monthWords);
   addCountFills(fills, held, place.daysRemaining / 31, name::monthsRemaining, monthWords);
-  fills.add(macros::quote, macros::doubleQuote);
+  // %QUOTE is filled last, whether the template held it or not; besides the template, only a
+  // bar, whose glyphs may be any bytes, can bring it in.
+  if (held.holds(name::quote) || held.holds(name::filledBar) || held.holds(name::markedBar))
+    fills.add(macros::quote, macros::doubleQuote);
   expandMacros(pattern, fills);
 }
 

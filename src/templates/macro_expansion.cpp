@@ -169,6 +169,8 @@ void MacroFills::add(const ShortText& name, const ShortText& value) {
 }
 
 void expandMacros(ShortText& pattern, const MacroFills& fills) {
+  if (fills.size() == 0)
+    return;
   bool atOnce = true;
   for (int fill = 0; fill < fills.size() && atOnce; ++fill)
     atOnce = canBeMadeAtOnce(fills.name(fill), fills.value(fill).view());
