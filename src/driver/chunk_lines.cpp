@@ -33,7 +33,7 @@ constexpr const char* kCutNameReason =
     "short; shorten the template or the file name";
 
 void handleLine(std::string_view whole, EntryHandler handler, const ClockReading& clock,
-                ShortText& line, ChunkResult& result) {
+                ShortText& line, OutputCollections& output, ChunkResult& result) {
   if (whole.empty() || whole.front() == ';')
     return;
   const std::size_t capacity = ShortText::kCapacity;
@@ -43,7 +43,7 @@ void handleLine(std::string_view whole, EntryHandler handler, const ClockReading
   }
   line.truncate(0);
   line.append(whole);
-  LineVerdict verdict = handler(line, clock, result.output);
+  LineVerdict verdict = handler(line, clock, output);
   if (!verdict.accepted) {
     result.events.push_back({result.lineCount, true, std::move(verdict.reason)});
     return;
@@ -55,10 +55,10 @@ void handleLine(std::string_view whole, EntryHandler handler, const ClockReading
 }  // namespace
 
 void handleChunk(std::string_view chunk, EntryHandler handler, const ClockReading& clock,
-                 ChunkResult& result) {
+                 OutputCollections& output, ChunkResult& result) {
   ShortText line;
   std::size_t position = 0;
-  while (position < chunk.size() && !result.output.outOfMemory) {
+  while (position < chunk.size() && !output.outOfMemory) {
     std::size_t length = lengthToLineEnd(chunk.data() + position, chunk.size() - position);
     std::string_view whole = chunk.substr(position, length);
     position += length;
@@ -66,7 +66,7 @@ void handleChunk(std::string_view chunk, EntryHandler handler, const ClockReadin
         chunk[position] == '\n')
       ++position;
     ++result.lineCount;
-    handleLine(whole, handler, clock, line, result);
+    handleLine(whole, handler, clock, line, output, result);
   }
 }
 

@@ -24,15 +24,16 @@ struct LineEvent {
 struct ChunkResult {
   explicit ChunkResult(MemoryBudget& budget) : output(budget) {}
 
-  OutputCollections output;
+  OutputCollections output;  // of a piece handled on a thread of its own; else left empty
   std::vector<LineEvent> events;
   std::uint64_t lineCount = 0;  // every line, comments and empty ones included
 };
 
 /// Cuts `chunk` into lines (ended by CR, LF or CR LF) and hands each one that is neither empty
-/// nor a comment to `handler`, its first 255 bytes. A line whose bytes past the 255th hold
-/// anything but spaces would lose part of its file name, and is refused without a call.
+/// nor a comment to `handler`, its first 255 bytes, with `output` to add its line to; what to
+/// tell and the number of lines go to `result`. A line whose bytes past the 255th hold anything
+/// but spaces would lose part of its file name, and is refused without a call.
 void handleChunk(std::string_view chunk, EntryHandler handler, const ClockReading& clock,
-                 ChunkResult& result);
+                 OutputCollections& output, ChunkResult& result);
 
 }  // namespace ostrel

@@ -62,7 +62,7 @@ Lines piecedLines(const std::string& bytes, std::size_t readBytes, std::size_t c
   std::string chunk;
   while (reader.next(chunk)) {
     ChunkResult result(budget);
-    handleChunk(chunk, keepLine, ClockReading{}, result);
+    handleChunk(chunk, keepLine, ClockReading{}, result.output, result);
     for (std::size_t line = 0; line < result.output.lines.size(); ++line)
       lines.handed.emplace_back(result.output.lines.text(line));
     for (const LineEvent& event : result.events)

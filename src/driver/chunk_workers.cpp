@@ -6,8 +6,13 @@
 namespace ostrel {
 
 ChunkWorkers::ChunkWorkers(ChunkReader& reader, unsigned threads, std::size_t window,
-                           EntryHandler handler, const ClockReading& clock, MemoryBudget& budget)
-    : reader_(reader), window_(window), handler_(handler), clock_(clock), budget_(budget) {
+                           EntryHandler handler, const ClockReading& clock,
+                           OutputCollections& callerOutput)
+    : reader_(reader),
+      window_(window),
+      handler_(handler),
+      clock_(clock),
+      callerOutput_(callerOutput) {
   // Without the threads (or the memory for them) the system cannot give, the calling thread
   // does the work.
   try {
@@ -27,20 +32,22 @@ ChunkWorkers::~ChunkWorkers() {
     thread.join();
 }
 
-std::unique_ptr<ChunkResult> ChunkWorkers::handle(const std::string& chunk) {
-  auto result = std::make_unique<ChunkResult>(budget_);
+std::unique_ptr<ChunkResult> ChunkWorkers::handle(const std::string& chunk,
+                                                  OutputCollections* output) {
+  auto result = std::make_unique<ChunkResult>(callerOutput_.budget);
+  OutputCollections& lines = output != nullptr ? *output : result->output;
   // A shortage on a thread of its own cannot unwind into the run; it counts as any other.
   try {
-    handleChunk(chunk, handler_, clock_, *result);
+    handleChunk(chunk, handler_, clock_, lines, *result);
   } catch (const std::bad_alloc&) {
-    result->output.outOfMemory = true;
+    lines.outOfMemory = true;
   }
   return result;
 }
 
 std::unique_ptr<ChunkResult> ChunkWorkers::next() {
   if (threads_.empty())
-    return reader_.next(buffer_) ? handle(buffer_) : nullptr;
+    return reader_.next(buffer_) ? handle(buffer_, &callerOutput_) : nullptr;
   std::unique_lock<std::mutex> lock(mutex_);
   resultReady_.wait(lock, [this] {
     return (!results_.empty() && results_.front() != nullptr) || (readerDone_ && taken_ == read_) ||
@@ -99,7 +106,7 @@ void ChunkWorkers::readAndHandle() {
       piece = read_++;
       results_.resize(read_ - taken_);
     }
-    std::unique_ptr<ChunkResult> result = handle(chunk);
+    std::unique_ptr<ChunkResult> result = handle(chunk, nullptr);
     {
       std::lock_guard<std::mutex> lock(mutex_);
       results_[piece - taken_] = std::move(result);

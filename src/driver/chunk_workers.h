@@ -14,19 +14,21 @@
 #include "driver/chunk_lines.h"
 #include "driver/chunk_reader.h"
 #include "entries/entry_handler.h"
-#include "output/memory_budget.h"
+#include "output/output_collections.h"
 
 namespace ostrel {
 
 /// Reads the pieces of one control file and handles them, on threads of its own or on the
 /// calling thread when there are none, and hands their results back in the order of the file.
+/// On the calling thread the lines go straight to `callerOutput`, the collections of the run,
+/// which spares each piece its own set of file names and the merge.
 /// Each thread reads its next piece itself, one thread at a time, into a buffer of its own, so
 /// that reading is spread over the threads and memory once in use is used again; threads read
 /// at most `window` pieces ahead of the results taken back.
 class ChunkWorkers {
  public:
   ChunkWorkers(ChunkReader& reader, unsigned threads, std::size_t window, EntryHandler handler,
-               const ClockReading& clock, MemoryBudget& budget);
+               const ClockReading& clock, OutputCollections& callerOutput);
   ~ChunkWorkers();
   ChunkWorkers(const ChunkWorkers&) = delete;
   ChunkWorkers& operator=(const ChunkWorkers&) = delete;
@@ -36,7 +38,8 @@ class ChunkWorkers {
   std::unique_ptr<ChunkResult> next();
 
  private:
-  std::unique_ptr<ChunkResult> handle(const std::string& chunk);
+  // The lines go to `output`, or to the result's own collections when it is null.
+  std::unique_ptr<ChunkResult> handle(const std::string& chunk, OutputCollections* output);
   void work();
   void readAndHandle();
 
@@ -44,7 +47,7 @@ class ChunkWorkers {
   const std::size_t window_;
   const EntryHandler handler_;
   const ClockReading& clock_;
-  MemoryBudget& budget_;
+  OutputCollections& callerOutput_;
   std::string buffer_;  // of the calling thread, when there are no threads
 
   std::mutex readMutex_;  // one thread reads at a time, so that pieces are read in order

@@ -95,7 +95,7 @@ std::uint8_t readControlFile(const ControlFile& control, RunContext& run) {
   // A thread's worth of pieces and two more may be read ahead, so that no thread waits for
   // room, and no more, so that the bytes held stay bounded however large the file.
   ChunkWorkers workers(reader, threads, std::size_t{threads} + 2, control.handler, run.clock,
-                       run.output.budget);
+                       run.output);
   std::uint8_t bits = 0;
   std::uint64_t linesBefore = 0;
   bool first = true;
