@@ -66,19 +66,23 @@ void warnAboutDate(const DateFields& date, std::vector<std::string>& warnings) {
   }
 }
 
-// One unit of the counts: its three macro names, in the order they are filled, and its words.
+// One unit of the counts: the names of its counts and its words.
 struct CountdownUnit {
   const ShortText& pastName;
   const ShortText& remainingName;
-  const ShortText& wordName;
   const PluralForms& words;
 };
 
 const CountdownUnit kUnits[] = {
-    {macros::daysPast, macros::daysRemaining, macros::dayWord, dayWords},
-    {macros::hoursPast, macros::hoursRemaining, macros::hourWord, hourWords},
-    {macros::monthsPast, macros::monthsRemaining, macros::monthWord, monthWords},
+    {macros::daysPast, macros::daysRemaining, dayWords},
+    {macros::hoursPast, macros::hoursRemaining, hourWords},
+    {macros::monthsPast, macros::monthsRemaining, monthWords},
 };
+
+// The names of each unit stand one after the other in the set: past, remaining, word.
+int firstOfUnit(int unit) {
+  return macros::countdownIndex::daysPast + 3 * unit;
+}
 
 // Which of a unit's names the template holds.
 struct HeldNames {
@@ -104,20 +108,20 @@ std::optional<std::string> directionProblem(const HeldNames (&held)[3], std::int
   return std::nullopt;
 }
 
-// The fills of the count, its negation and the unit word of one unit, in that order. A name
-// that the template did not hold cannot come in later: no value holds a "%". So the fills of the
-// names it lacks, and their values, are left out; they would change nothing.
-void addUnitFills(MacroFills& fills, const HeldNames& held, std::int32_t count,
-                  const CountdownUnit& unit) {
+// The values of the count, its negation and the unit word of one unit, whose names stand one
+// after the other in the set from `first`. A name that the template did not hold cannot come in
+// later: no value holds a "%". So the names it lacks get no value; it would change nothing.
+void addUnitValues(MacroValues& values, const HeldNames& held, std::int32_t count,
+                   const CountdownUnit& unit, int first) {
   if (held.past)
-    fills.add(unit.pastName, formatInteger(count));
+    values.set(first, formatInteger(count));
   if (!held.remaining && !held.word)
     return;
   ShortText remaining = formatInteger(wrappingNegate(count));
   if (held.remaining)
-    fills.add(unit.remainingName, remaining);
+    values.set(first + 1, remaining);
   if (held.word)
-    fills.add(unit.wordName, choosePluralForm(remaining, unit.words));
+    values.set(first + 2, choosePluralForm(remaining, unit.words));
 }
 
 }  // namespace
@@ -137,21 +141,20 @@ LineVerdict parseCountdownLine(const ShortText& line, const ClockReading& clock,
   const TemplateScan scan = macros::countdownNames.scan(entry.pattern.view());
   HeldNames held[3];
   for (int unit = 0; unit < 3; ++unit) {
-    // The names of each unit stand one after the other in the set: past, remaining, word.
-    const int first = macros::countdownIndex::daysPast + 3 * unit;
+    const int first = firstOfUnit(unit);
     held[unit] = {scan.holds(first), scan.holds(first + 1), scan.holds(first + 2)};
   }
   if (std::optional<std::string> problem = directionProblem(held, days, entry.date))
     return LineVerdict::refused(std::move(*problem));
   warnAboutDate(entry.date, verdict.warnings);
   warnAboutMacroNames(scan, "dates.ctl", verdict.warnings);
-  MacroFills fills;
+  MacroValues values;
   for (int unit = 0; unit < 3; ++unit)
-    addUnitFills(fills, held[unit], counts[unit], kUnits[unit]);
+    addUnitValues(values, held[unit], counts[unit], kUnits[unit], firstOfUnit(unit));
   // Like every name, %QUOTE comes in by no value: filled only where the template holds it.
   if (scan.holds(macros::countdownIndex::quote))
-    fills.add(macros::quote, macros::doubleQuote);
-  expandMacros(entry.pattern, fills);
+    values.set(macros::countdownIndex::quote, macros::doubleQuote);
+  expandNames(entry.pattern, macros::countdownNames, scan, values);
   addOutputLine(entry.pattern, entry.fileName, output);
   return verdict;
 }

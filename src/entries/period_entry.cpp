@@ -139,27 +139,32 @@ bool holdsToday(const PeriodPlace& place) {
   return place.totalDays > 0 && daysCounted > 0 && place.totalDays >= daysCounted;
 }
 
-// The fills of a count macro and then its word macro, but only when the template held the
-// count.
-// The word of each count stands right after it in the set of period names.
-void addCountFills(MacroFills& fills, const TemplateScan& held, std::int32_t count, int countIndex,
-                   const PluralForms& words) {
+// The values of a count macro and then of its word macro, but only when the template held the
+// count. The word of each count stands right after it in the set of period names.
+void addCountValues(MacroValues& values, const TemplateScan& held, std::int32_t count,
+                    int countIndex, const PluralForms& words) {
   if (!held.holds(countIndex))
     return;
   ShortText countText = formatInteger(count);
-  fills.add(*macros::periodNameList[countIndex], countText);
-  fills.add(*macros::periodNameList[countIndex + 1], choosePluralForm(countText, words));
+  values.set(countIndex, countText);
+  values.set(countIndex + 1, choosePluralForm(countText, words));
 }
 
-void expandBars(ShortText& pattern, const TemplateScan& held, const PeriodEntry& entry,
-                std::int32_t fillCount) {
-  if (held.holds(macros::periodIndex::filledBar)) {
-    expandMacro(pattern, macros::filledBar,
-                buildProgressBar(entry.baseGlyph, entry.markGlyph, entry.width, fillCount, true));
+void addBarValues(MacroValues& values, const TemplateScan& held, const PeriodEntry& entry,
+                  double percent) {
+  namespace name = macros::periodIndex;
+  const bool filled = held.holds(name::filledBar);
+  const bool marked = held.holds(name::markedBar);
+  if (!filled && !marked)
+    return;
+  const std::int32_t fillCount = barFillCount(entry.width, percent);
+  if (filled) {
+    values.set(name::filledBar,
+               buildProgressBar(entry.baseGlyph, entry.markGlyph, entry.width, fillCount, true));
   }
-  if (held.holds(macros::periodIndex::markedBar)) {
-    expandMacro(pattern, macros::markedBar,
-                buildProgressBar(entry.baseGlyph, entry.markGlyph, entry.width, fillCount, false));
+  if (marked) {
+    values.set(name::markedBar,
+               buildProgressBar(entry.baseGlyph, entry.markGlyph, entry.width, fillCount, false));
   }
 }
 
@@ -180,29 +185,29 @@ void fillPeriodTemplate(PeriodEntry& entry, const PeriodPlace& place, std::int32
                         std::vector<std::string>& warnings) {
   ShortText& pattern = entry.pattern;
   double percent = periodPercent(place.daysPassed, place.totalDays);
+  // The percent goes in first, on its own: its digits can complete a bar's name.
   expandMacro(pattern, macros::percent, formatFixed2(percent));
-  // Which macros the template holds is decided once, on the template after the percent, which
-  // brings in no name and takes none away, except by the cut at 255 bytes.
   const TemplateScan held = macros::periodNames.scan(pattern.view());
   warnAboutTemplate(held, entry, warnings);
-  expandBars(pattern, held, entry, barFillCount(entry.width, percent));
   std::int32_t hoursPassed = wrappingAdd(wrappingMultiply(place.daysPassed, 24), hour);
   std::int32_t hoursRemaining =
       place.daysRemaining == 0 ? 0
                                : wrappingSubtract(wrappingMultiply(place.daysRemaining, 24), hour);
-  MacroFills fills;
+  MacroValues values;
   namespace name = macros::periodIndex;
-  addCountFills(fills, held, hoursPassed, name::hoursPast, hourWords);
-  addCountFills(fills, held, hoursRemaining, name::hoursRemaining, hourWords);
-  addCountFills(fills, held, place.daysPassed, name::daysPast, dayWords);
-  addCountFills(fills, held, place.daysRemaining, name::daysRemaining, dayWords);
-  addCountFills(fills, held, place.daysPassed / 31, name::monthsPast, monthWords);
-  addCountFills(fills, held, place.daysRemaining / 31, name::monthsRemaining, monthWords);
-  // %QUOTE is filled last, whether the template held it or not; besides the template, only a
-  // bar, whose glyphs may be any bytes, can bring it in.
+  addBarValues(values, held, entry, percent);
+  addCountValues(values, held, hoursPassed, name::hoursPast, hourWords);
+  addCountValues(values, held, hoursRemaining, name::hoursRemaining, hourWords);
+  addCountValues(values, held, place.daysPassed, name::daysPast, dayWords);
+  addCountValues(values, held, place.daysRemaining, name::daysRemaining, dayWords);
+  addCountValues(values, held, place.daysPassed / 31, name::monthsPast, monthWords);
+  addCountValues(values, held, place.daysRemaining / 31, name::monthsRemaining, monthWords);
+  // %QUOTE is filled last; besides the template, only a bar, whose glyphs may be any bytes, can
+  // bring it in.
   if (held.holds(name::quote) || held.holds(name::filledBar) || held.holds(name::markedBar))
-    fills.add(macros::quote, macros::doubleQuote);
-  expandMacros(pattern, fills);
+    values.set(name::quote, macros::doubleQuote);
+  // The set's order is the order of the fills: bars, then counts and their words, then quote.
+  expandNames(pattern, macros::periodNames, held, values);
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include "templates/macro_expansion.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string_view>
 
 #include "text/ascii.h"
+#include "text/byte_lanes.h"
 
 namespace ostrel {
 namespace {
@@ -85,75 +88,87 @@ void expandMacroBytes(ShortText& pattern, std::string_view name, std::string_vie
   pattern = result;
 }
 
-// Fills whose names are "%" and letters, and whose values are bytes other than "%" and
-// letters, at least one, cannot meet: an occurrence begins at a "%" of the template, as no
-// value brings one in; no name reaches into a value put before or after it; and no two
-// occurrences overlap, as no name holds a second "%". So each "%" of the template is taken by
-// the first fill, in their order, whose name stands there, whether the fills are made one after
-// the other or all at once; as long as no text is cut at 255 bytes, both give the same text.
-bool canBeMadeAtOnce(std::string_view name, std::string_view value) {
-  if (name.empty() || name[0] != '%' || value.empty())
-    return false;
-  for (std::size_t index = 1; index < name.size(); ++index) {
-    if (!isAsciiLetter(static_cast<unsigned char>(name[index])))
-      return false;
+// Whether `bytes` holds neither "%" nor a letter, eight bytes at a time where it can.
+bool holdsOnlyPlainBytes(std::string_view bytes) {
+  std::uint64_t notPlain = 0;
+  for (std::size_t from = 0; from < bytes.size(); from += 8) {
+    const std::size_t count = std::min<std::size_t>(8, bytes.size() - from);
+    const std::uint64_t lanes = loadLanes(bytes.data() + from, count);
+    notPlain |= (asciiLetterLanes(lanes) | equalLanes(lanes, '%')) & firstLanes(count);
   }
-  for (char byte : value) {
-    if (byte == '%' || isAsciiLetter(static_cast<unsigned char>(byte)))
+  return notPlain == 0;
+}
+
+// Whether the bytes of `name` after its "%" that are not letters (digits, say) all stay out of
+// `value`.
+bool valueCannotEndName(std::string_view value, std::string_view name) {
+  for (std::size_t index = 1; index < name.size(); ++index) {
+    const auto byte = static_cast<unsigned char>(name[index]);
+    if (!isAsciiLetter(byte) && value.find(static_cast<char>(byte)) != std::string_view::npos)
       return false;
   }
   return true;
 }
 
-// The first fill whose name stands at the "%" at `start`, or fills.size(). Every name begins
-// with "%".
-int fillAt(std::string_view text, std::size_t start, const MacroFills& fills) {
-  int fill = 0;
-  for (; fill < fills.size(); ++fill) {
-    std::string_view name = fills.name(fill);
-    if (start + name.size() <= text.size() && restMatches(text, start, name))
-      break;
+// Made at once, the fills take the places the scan found in the template as it is; made one
+// after the other, each works on the text the ones before left. Both give the same text when:
+// every value is one byte or more with no "%" and no letter, so that no value begins a name
+// and removing a name never joins the text around it; no value holds a byte that a later name
+// holds besides letters, so that no value completes a name; and a single name stands at each
+// "%", so that no fill takes another's place. The cut at 255 bytes is checked apart.
+bool canFillAtOnce(const MacroNameSet& set, const TemplateScan& scan, const MacroValues& values) {
+  if (!scan.placesComplete())
+    return false;
+  std::uint32_t before = 0;
+  for (std::uint32_t given = values.given(); given != 0; given &= given - 1) {
+    const int index = std::countr_zero(given);
+    const std::string_view value = values.value(index).view();
+    if (value.empty() || !holdsOnlyPlainBytes(value))
+      return false;
+    const bool hasNonLetters = (set.namesWithNonLetters() >> index & 1) != 0;
+    for (std::uint32_t earlier = hasNonLetters ? before : 0; earlier != 0; earlier &= earlier - 1) {
+      if (!valueCannotEndName(values.value(std::countr_zero(earlier)).view(),
+                              set.name(index).view()))
+        return false;
+    }
+    before |= std::uint32_t{1} << index;
   }
-  return fill;
+  return true;
 }
 
-// Whether the fills, made one after the other with these numbers of occurrences, all leave the
-// text within 255 bytes, so that none of them cuts it.
-bool staysWithinCapacity(int length, const MacroFills& fills, const int* occurrences) {
-  for (int fill = 0; fill < fills.size(); ++fill) {
-    int growth = fills.value(fill).length() - static_cast<int>(fills.name(fill).size());
-    length += occurrences[fill] * growth;
+// Whether the fills, made one after the other in the order of the set, all leave the text
+// within 255 bytes, so that none of them cuts it.
+bool staysWithinCapacity(const ShortText& pattern, const MacroNameSet& set,
+                         const TemplateScan& scan, const MacroValues& values) {
+  int occurrences[MacroNameSet::kMostNames] = {};
+  for (int place = 0; place < scan.placeCount(); ++place)
+    ++occurrences[scan.place(place).index];
+  int length = pattern.length();
+  for (std::uint32_t given = values.given(); given != 0; given &= given - 1) {
+    const int index = std::countr_zero(given);
+    length += occurrences[index] * (values.value(index).length() - set.name(index).length());
     if (length > ShortText::kCapacity)
       return false;
   }
   return true;
 }
 
-// One walk over the "%" bytes: at each, the first fill whose name stands there gives its value.
-// False, with `pattern` unchanged, when the fills made one after the other would have cut the
-// text.
-bool expandAtOnce(ShortText& pattern, const MacroFills& fills) {
+// One walk over the places: each name with a value gives way to it.
+void fillAtOnce(ShortText& pattern, const MacroNameSet& set, const TemplateScan& scan,
+                const MacroValues& values) {
   const std::string_view text = pattern.view();
-  int occurrences[MacroFills::kCapacity] = {};
   ShortText result;
   std::size_t copied = 0;
-  for (std::size_t index = text.find('%'); index != kNotFound; index = text.find('%', index)) {
-    int fill = fillAt(text, index, fills);
-    if (fill == fills.size()) {
-      ++index;
+  for (int place = 0; place < scan.placeCount(); ++place) {
+    const TemplateScan::Place& name = scan.place(place);
+    if ((values.given() >> name.index & 1) == 0)
       continue;
-    }
-    result.append(text.substr(copied, index - copied));
-    result.append(fills.value(fill).view());
-    ++occurrences[fill];
-    index += fills.name(fill).size();
-    copied = index;
+    result.append(text.substr(copied, name.at - copied));
+    result.append(values.value(name.index).view());
+    copied = name.at + static_cast<std::size_t>(set.name(name.index).length());
   }
-  if (!staysWithinCapacity(static_cast<int>(text.size()), fills, occurrences))
-    return false;
   result.append(text.substr(copied));
   pattern = result;
-  return true;
 }
 
 }  // namespace
@@ -162,22 +177,18 @@ void expandMacro(ShortText& pattern, const ShortText& name, const ShortText& val
   expandMacroBytes(pattern, name.view(), value.view());
 }
 
-void MacroFills::add(const ShortText& name, const ShortText& value) {
-  if (count_ == kCapacity)
+void expandNames(ShortText& pattern, const MacroNameSet& set, const TemplateScan& scan,
+                 const MacroValues& values) {
+  if (values.given() == 0)
     return;
-  fills_[count_++] = {name.view(), value};
-}
-
-void expandMacros(ShortText& pattern, const MacroFills& fills) {
-  if (fills.size() == 0)
+  if (canFillAtOnce(set, scan, values) && staysWithinCapacity(pattern, set, scan, values)) {
+    fillAtOnce(pattern, set, scan, values);
     return;
-  bool atOnce = true;
-  for (int fill = 0; fill < fills.size() && atOnce; ++fill)
-    atOnce = canBeMadeAtOnce(fills.name(fill), fills.value(fill).view());
-  if (atOnce && expandAtOnce(pattern, fills))
-    return;
-  for (int fill = 0; fill < fills.size(); ++fill)
-    expandMacroBytes(pattern, fills.name(fill), fills.value(fill).view());
+  }
+  for (std::uint32_t given = values.given(); given != 0; given &= given - 1) {
+    const int index = std::countr_zero(given);
+    expandMacro(pattern, set.name(index), values.value(index));
+  }
 }
 
 }  // namespace ostrel

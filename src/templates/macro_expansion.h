@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
+#include "templates/macro_name_set.h"
 #include "text/short_text.h"
 
 namespace ostrel {
@@ -12,32 +14,34 @@ namespace ostrel {
 /// searched again; the result keeps its first 255 bytes.
 void expandMacro(ShortText& pattern, const ShortText& name, const ShortText& value);
 
-/// The fills of one template, at most 16, in the order they are to be made: each replaces a
-/// macro name by its value.
-class MacroFills {
+/// The values to fill the names of one MacroNameSet with, by the places of the names in the set.
+class MacroValues {
  public:
-  static constexpr int kCapacity = 16;
-
-  /// Adds the fill of `name`, which must outlive this, by `value`; ignored once full.
-  void add(const ShortText& name, const ShortText& value);
-  // The fill keeps a view of the name, which a temporary would leave dangling.
-  void add(const ShortText&& name, const ShortText& value) = delete;
-  int size() const { return count_; }
-  std::string_view name(int fill) const { return fills_[fill].name; }
-  const ShortText& value(int fill) const { return fills_[fill].value; }
+  /// Gives the name at `index` (below MacroNameSet::kMostNames) the value `value`.
+  void set(int index, const ShortText& value) {
+    std::construct_at(&slots_[index].value, value);
+    given_ |= std::uint32_t{1} << index;
+  }
+  /// The indexes given a value, as bits.
+  std::uint32_t given() const { return given_; }
+  /// The value of a name given one.
+  const ShortText& value(int index) const { return slots_[index].value; }
 
  private:
-  struct Fill {
-    std::string_view name;
+  // A slot holds a value only once it is given one, so that a line pays for the values it
+  // fills, not for all that it could.
+  union Slot {
+    Slot() {}
     ShortText value;
   };
-  Fill fills_[kCapacity];
-  int count_ = 0;
+  std::uint32_t given_ = 0;
+  Slot slots_[MacroNameSet::kMostNames];
 };
 
-/// Makes the fills one after the other, each on the result of the ones before: the result is
-/// the same as that of an expandMacro call per fill, and is most often made in one walk over
-/// the template.
-void expandMacros(ShortText& pattern, const MacroFills& fills);
+/// Fills the names of `set` that were given a value, one after the other in the order of the
+/// set, each as expandMacro would on the result of the ones before. `scan` is the set's scan of
+/// `pattern` as it is now; with it the fills are most often made in one walk over the template.
+void expandNames(ShortText& pattern, const MacroNameSet& set, const TemplateScan& scan,
+                 const MacroValues& values);
 
 }  // namespace ostrel

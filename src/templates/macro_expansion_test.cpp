@@ -13,14 +13,6 @@
 namespace ostrel {
 namespace {
 
-// A fill keeps a view of its name: a temporary name would leave it dangling.
-template <typename Name>
-constexpr bool kTakesName = requires(MacroFills fills, Name name, const ShortText& value) {
-  fills.add(static_cast<Name&&>(name), value);
-};
-static_assert(kTakesName<const ShortText&>);
-static_assert(!kTakesName<ShortText>);
-
 std::string str(const ShortText& value) {
   return std::string(value.view());
 }
@@ -197,57 +189,79 @@ TEST(ExpandMacro, AgreesWithTheStepByStepExpansion) {
   EXPECT_GT(reachedTheLimit, 5000);
 }
 
-TEST(ExpandMacros, MakesTheFillsInTheirOrder) {
+// Fills the names of a set made of `names`, in that order, with the values given to some of
+// them, by expandNames.
+std::string expandByNames(const std::string& pattern, const std::vector<const ShortText*>& names,
+                          const std::vector<std::pair<int, const ShortText*>>& given) {
+  const MacroNameSet set(names);
+  MacroValues values;
+  for (const auto& [index, value] : given)
+    values.set(index, *value);
+  ShortText text(pattern);
+  expandNames(text, set, set.scan(text.view()), values);
+  return str(text);
+}
+
+TEST(ExpandNames, MakesTheFillsInTheOrderOfTheSet) {
   const ShortText dayName("%DPAST");
   const ShortText shortName("%DP");
   const ShortText quoteName("%QUOTE");
+  const ShortText shortQuote("%Q");
+  const ShortText digitName("%P1");
   const ShortText days("12");
   const ShortText word("\xA4\xAD\xA5\xA9");
   const ShortText quote("\"");
   const ShortText letters("PAST");
-  const ShortText shortQuote("%Q");
+  const ShortText one("1");
+  const ShortText at("@");
   const ShortText sevens("77777");
   struct Case {
     std::string pattern;
-    std::vector<std::pair<const ShortText*, const ShortText*>> fills;
+    std::vector<const ShortText*> names;
+    std::vector<std::pair<int, const ShortText*>> values;
     std::string result;
   };
   const Case cases[] = {
+      {"%quote and %DPAST, %dpast",
+       {&dayName, &quoteName},
+       {{0, &days}, {1, &quote}},
+       "\" and 12, 12"},
       {"%dpast %DP %quote",
-       {{&dayName, &days}, {&shortName, &word}, {&quoteName, &quote}},
+       {&dayName, &shortName, &quoteName},
+       {{0, &days}, {1, &word}, {2, &quote}},
        "12 \xA4\xAD\xA5\xA9 \""},
-      // The first fill takes the "%" that both names could take.
+      // The first name of the set takes the "%" that both names could take.
       {"%DPAST",
-       {{&shortName, &word}, {&dayName, &days}},
+       {&shortName, &dayName},
+       {{0, &word}, {1, &days}},
        "\xA4\xAD\xA5\xA9"
        "AST"},
-      // A value with letters completes a name for a later fill, which finds it.
-      {"%D%Q", {{&shortQuote, &letters}, {&dayName, &days}}, "12"},
-      {"%%DP", {{&quoteName, &quote}, {&shortName, &letters}}, "%PAST"},
-      {"no macro here", {{&dayName, &days}}, "no macro here"},
-      {"%DPAST", {}, "%DPAST"},
+      // A value with letters completes a later name, which is then filled.
+      {"%D%Q", {&shortQuote, &dayName}, {{0, &letters}, {1, &days}}, "12"},
+      // So does a value with a digit that a later name holds.
+      {"%P%Q", {&shortQuote, &digitName}, {{0, &one}, {1, &at}}, "@"},
+      {"%%DP", {&quoteName, &shortName}, {{0, &quote}, {1, &letters}}, "%PAST"},
+      {"no macro here", {&dayName}, {{0, &days}}, "no macro here"},
+      {"%DPAST", {&dayName}, {}, "%DPAST"},
+      {"%DPAST %QUOTE", {&dayName, &quoteName}, {{1, &quote}}, "%DPAST \""},
       // The first fill pushes the text past 255 bytes and cuts the name of the second.
       {std::string(245, 'x') + "%Q%DPAST",
-       {{&shortQuote, &sevens}, {&dayName, &days}},
+       {&shortQuote, &dayName},
+       {{0, &sevens}, {1, &days}},
        std::string(245, 'x') + "77777%DPAS"},
   };
-  for (const Case& c : cases) {
-    MacroFills fills;
-    for (const auto& [name, value] : c.fills)
-      fills.add(*name, *value);
-    ShortText text(c.pattern);
-    expandMacros(text, fills);
-    EXPECT_EQ(str(text), c.result) << c.pattern;
-  }
+  for (const Case& c : cases)
+    EXPECT_EQ(expandByNames(c.pattern, c.names, c.values), c.result) << c.pattern;
 }
 
-TEST(ExpandMacros, AgreesWithOneExpansionAfterTheOther) {
+TEST(ExpandNames, AgreesWithOneExpansionAfterTheOther) {
   // Names that share a beginning or hold a digit, and long values that reach the cut at 255
   // bytes.
   const std::vector<std::string> patternPieces = {"%",    "%d", "%D", "%P",  "PAST",
                                                   "past", "a",  "1",  "\xE1"};
-  const std::vector<std::string> names = {"%DPAST", "%dp", "%D",  "%",
-                                          "%PAST",  "%Q",  "%P1", "%DPASTA"};
+  const std::vector<ShortText> names = {ShortText("%DPAST"), ShortText("%DP"), ShortText("%D"),
+                                        ShortText("%PAST"),  ShortText("%Q"),  ShortText("%P1"),
+                                        ShortText("%DPASTA")};
   // Values that let fills be made at once, and values with "%" or letters, or none.
   const std::vector<std::string> plainValues = {
       "1", "-12", "\xA4\xAD", "\"", std::string(40, '7'), std::string(200, '8')};
@@ -256,22 +270,22 @@ TEST(ExpandMacros, AgreesWithOneExpansionAfterTheOther) {
   for (int round = 0; round < 50000; ++round) {
     const ShortText pattern = random.text(
         patternPieces, random.below(2) == 0 ? 200 + random.below(56) : random.below(60));
-    std::vector<ShortText> fillNames;
-    std::vector<ShortText> fillValues;
-    const std::uint32_t count = random.below(6);
-    for (std::uint32_t fill = 0; fill < count; ++fill) {
-      fillNames.emplace_back(names[random.below(static_cast<std::uint32_t>(names.size()))]);
-      const std::vector<std::string>& values = random.below(4) == 0 ? otherValues : plainValues;
-      fillValues.emplace_back(values[random.below(static_cast<std::uint32_t>(values.size()))]);
-    }
-    MacroFills fills;
+    std::vector<const ShortText*> setNames;
+    for (std::uint32_t count = 1 + random.below(5); setNames.size() < count;)
+      setNames.push_back(&names[random.below(static_cast<std::uint32_t>(names.size()))]);
+    const MacroNameSet set(setNames);
+    MacroValues values;
     ShortText reference = pattern;
-    for (std::uint32_t fill = 0; fill < count; ++fill) {
-      fills.add(fillNames[fill], fillValues[fill]);
-      expandMacro(reference, fillNames[fill], fillValues[fill]);
+    for (int index = 0; index < set.size(); ++index) {
+      if (random.below(3) == 0)
+        continue;
+      const std::vector<std::string>& pool = random.below(4) == 0 ? otherValues : plainValues;
+      const ShortText value(pool[random.below(static_cast<std::uint32_t>(pool.size()))]);
+      values.set(index, value);
+      expandMacro(reference, set.name(index), value);
     }
     ShortText atOnce = pattern;
-    expandMacros(atOnce, fills);
+    expandNames(atOnce, set, set.scan(atOnce.view()), values);
     ASSERT_EQ(str(atOnce), str(reference)) << "round " << round << ": '" << str(pattern) << "'";
   }
 }

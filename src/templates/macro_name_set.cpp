@@ -45,14 +45,29 @@ MacroNameSet::MacroNameSet(std::span<const ShortText* const> names) {
     if (first >= 'A' && first <= 'Z')
       byFirstLetter_[first - 'A'] |= std::uint32_t{1} << count_;
     const std::string_view rest = name->view().substr(name->empty() ? 0 : 1);
+    if (!std::all_of(rest.begin(), rest.end(),
+                     [](char byte) { return isAsciiLetter(static_cast<unsigned char>(byte)); }))
+      namesWithNonLetters_ |= std::uint32_t{1} << count_;
     heads_[count_] = loadLanes(rest.data(), rest.size());
     headMasks_[count_] = (firstLanes(rest.size()) >> 7) * 0xFF;  // whole lanes
     names_[count_++] = name;
   }
 }
 
+// Keeps the place of the one name standing at `at`; the places are no longer complete when
+// there is no room, or when more than one name stands there.
+void MacroNameSet::placeName(TemplateScan& scan, std::size_t at, int index, int standing) {
+  if (!scan.placesComplete_ || standing != 1 || scan.placeCount_ == TemplateScan::kMostPlaces) {
+    scan.placesComplete_ = false;
+    return;
+  }
+  scan.places_[scan.placeCount_++] = {static_cast<std::uint8_t>(at),
+                                      static_cast<std::uint8_t>(index)};
+}
+
 TemplateScan MacroNameSet::scan(std::string_view pattern) const {
   TemplateScan scan;
+  scan.placesComplete_ = pattern.size() <= ShortText::kCapacity;
   const char* data = pattern.data();
   std::size_t from = 0;
   while (const void* found = std::memchr(data + from, '%', pattern.size() - from)) {
@@ -64,7 +79,8 @@ TemplateScan MacroNameSet::scan(std::string_view pattern) const {
     std::size_t agreed[kMostNames];
     std::size_t nameLengths[kMostNames];
     int candidateCount = 0;
-    bool stands = false;
+    int standing = 0;
+    int standingIndex = 0;
     const unsigned char first = upperCaseByte(static_cast<unsigned char>(pattern[from]));
     const std::uint64_t head = foldedHead(pattern, from);
     for (std::uint32_t candidates = byFirstLetter_[first - 'A']; candidates != 0;
@@ -75,12 +91,15 @@ TemplateScan MacroNameSet::scan(std::string_view pattern) const {
       nameLengths[candidateCount] = name.size() - 1;
       if (agreed[candidateCount] == nameLengths[candidateCount]) {
         scan.held_ |= std::uint32_t{1} << index;
-        stands = true;
+        standingIndex = index;
+        ++standing;
       }
       ++candidateCount;
     }
-    if (stands)
+    if (standing != 0) {
+      placeName(scan, at, standingIndex, standing);
       continue;
+    }
     // No name stands here: the letters could still be one begun, or begin one.
     std::size_t end = from;
     while (end < pattern.size() && isAsciiLetter(static_cast<unsigned char>(pattern[end])))

@@ -10,23 +10,39 @@ namespace ostrel {
 
 class MacroNameSet;
 
-/// What one walk over a template found: which names of the set it holds, and the "%" with
-/// letters that can be none of them (most likely a name misspelt).
+/// What one walk over a template found: which names of the set it holds, where, and the "%"
+/// with letters that can be none of them (most likely a name misspelt).
 class TemplateScan {
  public:
   static constexpr int kMostUnknown = 4;
+  static constexpr int kMostPlaces = 64;
+
+  /// A name of the set where it stands: the offset of its "%" and its index in the set.
+  struct Place {
+    std::uint8_t at;
+    std::uint8_t index;
+  };
 
   /// Whether the template holds the name at `index` of the set, anywhere, whatever its case.
   bool holds(int index) const { return (held_ >> index & 1) != 0; }
   int unknownCount() const { return unknownCount_; }
   /// The "%" and letters of the unknown name `index`, as written.
   std::string_view unknown(int index) const { return unknown_[index]; }
+  /// The places of the names, left to right; all of them only when placesComplete().
+  int placeCount() const { return placeCount_; }
+  const Place& place(int index) const { return places_[index]; }
+  /// False for a template longer than 255 bytes, with more than kMostPlaces names, or with a
+  /// "%" where two names of the set stand.
+  bool placesComplete() const { return placesComplete_; }
 
  private:
   friend class MacroNameSet;
   std::uint32_t held_ = 0;
   std::string_view unknown_[kMostUnknown];
   int unknownCount_ = 0;
+  bool placesComplete_ = true;
+  int placeCount_ = 0;
+  Place places_[kMostPlaces];
 };
 
 /// The macro names of one kind of entry ("%", a capital, then capitals or digits; at most 32),
@@ -39,14 +55,19 @@ class MacroNameSet {
   /// The names are kept as pointers: they must outlive the set.
   explicit MacroNameSet(std::span<const ShortText* const> names);
 
-  /// Which names `pattern` holds, and the "%" with letters that begin no name and that no name
-  /// begins (the first four of them). A "%" with no letter after it is no name. The result
-  /// keeps views of `pattern`.
+  /// Which names `pattern` holds and where, and the "%" with letters that begin no name and
+  /// that no name begins (the first four of them). A "%" with no letter after it is no name.
+  /// The result keeps views of `pattern`.
   TemplateScan scan(std::string_view pattern) const;
+  int size() const { return count_; }
+  const ShortText& name(int index) const { return *names_[index]; }
+  /// The names that hold more than letters after their "%" (a digit, say), as bits.
+  std::uint32_t namesWithNonLetters() const { return namesWithNonLetters_; }
 
  private:
   std::size_t agreement(std::uint64_t head, std::string_view text, std::size_t from,
                         int index) const;
+  static void placeName(TemplateScan& scan, std::size_t at, int index, int standing);
 
   const ShortText* names_[kMostNames];
   // The first eight bytes after each name's "%", the first in the low byte, and a mask over
@@ -55,6 +76,7 @@ class MacroNameSet {
   std::uint64_t headMasks_[kMostNames];
   int count_ = 0;
   std::uint32_t byFirstLetter_[26] = {};  // the indexes of the names, as bits
+  std::uint32_t namesWithNonLetters_ = 0;
 };
 
 }  // namespace ostrel

@@ -41,6 +41,16 @@ constexpr std::uint64_t asciiLetterLanes(std::uint64_t bytes) {
   return fromA & ~pastZ & ~bytes & kLaneHighBits;
 }
 
+/// The lanes that hold `byte`.
+constexpr std::uint64_t equalLanes(std::uint64_t bytes, unsigned char byte) {
+  // A lane is zero after the exclusive or exactly where it held the byte; adding 0x7F to its
+  // low seven bits sets its high bit unless both are zero, and no sum carries into the next
+  // lane.
+  const std::uint64_t differences = bytes ^ (byte * kLaneOnes);
+  const std::uint64_t lowBits = ~kLaneHighBits;
+  return ~(((differences & lowBits) + lowBits) | differences) & kLaneHighBits;
+}
+
 /// Each lane as upperCaseByte makes it: a to z turned into A to Z.
 constexpr std::uint64_t upperCaseLanes(std::uint64_t bytes) {
   return bytes & ~(asciiLetterLanes(bytes) >> 2);

@@ -24,6 +24,10 @@ void expectLanesAgree(std::uint64_t bytes) {
         << std::hex << bytes << " lane " << lane;
     ASSERT_EQ((asciiLetterLanes(bytes) & highBit) != 0, isAsciiLetter(byte))
         << std::hex << bytes << " lane " << lane;
+    for (unsigned char wanted : {'%', '\0', '\x80', '\xFF'}) {
+      ASSERT_EQ((equalLanes(bytes, wanted) & highBit) != 0, byte == wanted)
+          << std::hex << bytes << " lane " << lane << " byte " << int{wanted};
+    }
   }
 }
 
