@@ -9,15 +9,6 @@ ShortText::ShortText(std::string_view bytes) {
   append(bytes);
 }
 
-void ShortText::append(std::string_view bytes) {
-  std::size_t room = static_cast<std::size_t>(kCapacity - length_);
-  std::size_t count = std::min(room, bytes.size());
-  if (count == 0)
-    return;
-  std::memcpy(bytes_ + length_, bytes.data(), count);
-  length_ = static_cast<std::uint8_t>(length_ + count);
-}
-
 void ShortText::append(unsigned char byte) {
   if (length_ == kCapacity)
     return;

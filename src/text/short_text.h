@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace ostrel {
@@ -23,7 +24,15 @@ class ShortText {
   std::string_view view() const { return {reinterpret_cast<const char*>(bytes_), length_}; }
 
   /// Appends what fits of `bytes`; the bytes beyond the 255th are dropped.
-  void append(std::string_view bytes);
+  void append(std::string_view bytes) {
+    // Inline: templates are assembled from many short pieces.
+    const std::size_t room = static_cast<std::size_t>(kCapacity - length_);
+    const std::size_t count = bytes.size() < room ? bytes.size() : room;
+    if (count == 0)
+      return;
+    std::memcpy(bytes_ + length_, bytes.data(), count);
+    length_ = static_cast<std::uint8_t>(length_ + count);
+  }
   /// Appends one byte when there is room for it.
   void append(unsigned char byte);
   /// Cuts the text to its first `length` bytes; a length at or above the current one changes
