@@ -12,6 +12,7 @@ namespace ostrel {
 namespace {
 
 constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+constexpr std::size_t kLinesAhead = 16;
 
 // Lines grouped by file in one pass, so that writing costs the same however many files there are.
 // The plan holds the texts themselves: a file's lines lie all over the blocks of the list, and
@@ -64,6 +65,10 @@ class FileLines final : public ByteSource {
     std::string& buffer = plan_.buffer;
     buffer.clear();
     for (; next_ < end_ && buffer.size() < kPieceBytes; ++next_) {
+      // A file's lines lie far apart in memory: asking for those ahead early overlaps the
+      // waits for them.
+      if (next_ + kLinesAhead < end_)
+        __builtin_prefetch(plan_.lineTexts[next_ + kLinesAhead].data());
       buffer.append(plan_.lineTexts[next_]);
       buffer.append("\r\n");
     }
