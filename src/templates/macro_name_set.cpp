@@ -12,6 +12,16 @@ namespace {
 
 constexpr std::size_t kHeadBytes = 8;
 
+// The key of the byte after a name's first letter: a letter whatever its case, a digit, or
+// anything else.
+unsigned secondKey(unsigned char byte) {
+  if (isAsciiLetter(byte))
+    return upperCaseByte(byte) - 'A';
+  if (byte >= '0' && byte <= '9')
+    return 26u + (byte - '0');
+  return MacroNameSet::kOther;
+}
+
 // Up to eight bytes of `text` from `from`, the first in the low lane, with letters in capitals.
 // The lanes past the end are zero, which no name holds.
 std::uint64_t foldedHead(std::string_view text, std::size_t from) {
@@ -42,9 +52,16 @@ MacroNameSet::MacroNameSet(std::span<const ShortText* const> names) {
     if (count_ == kMostNames)
       break;
     unsigned char first = name->length() > 1 ? upperCaseByte(name->at(2)) : 0;
-    if (first >= 'A' && first <= 'Z')
-      byFirstLetter_[first - 'A'] |= std::uint32_t{1} << count_;
     const std::string_view rest = name->view().substr(name->empty() ? 0 : 1);
+    if (first >= 'A' && first <= 'Z') {
+      const std::uint32_t bit = std::uint32_t{1} << count_;
+      byFirstLetter_[first - 'A'] |= bit;
+      // A name of one letter stands whatever comes after it.
+      for (unsigned second = 0; second < kSecondKeys; ++second) {
+        if (rest.size() == 1 || secondKey(static_cast<unsigned char>(rest[1])) == second)
+          byFirstTwo_[first - 'A'][second] |= bit;
+      }
+    }
     if (!std::all_of(rest.begin(), rest.end(),
                      [](char byte) { return isAsciiLetter(static_cast<unsigned char>(byte)); }))
       namesWithNonLetters_ |= std::uint32_t{1} << count_;
@@ -65,6 +82,51 @@ void MacroNameSet::placeName(TemplateScan& scan, std::size_t at, int index, int 
                                       static_cast<std::uint8_t>(index)};
 }
 
+bool MacroNameSet::markStanding(TemplateScan& scan, std::string_view pattern,
+                                std::size_t at) const {
+  const std::size_t from = at + 1;
+  const std::uint64_t head = foldedHead(pattern, from);
+  const unsigned first = static_cast<unsigned>(head & 0xFF) - 'A';
+  const unsigned second =
+      from + 1 < pattern.size() ? secondKey(static_cast<unsigned char>(pattern[from + 1])) : kOther;
+  int standing = 0;
+  int standingIndex = 0;
+  for (std::uint32_t candidates = byFirstTwo_[first][second]; candidates != 0;
+       candidates &= candidates - 1) {
+    const int index = std::countr_zero(candidates);
+    const std::size_t nameLength = static_cast<std::size_t>(names_[index]->length()) - 1;
+    if (agreement(head, pattern, from, index) == nameLength) {
+      scan.held_ |= std::uint32_t{1} << index;
+      standingIndex = index;
+      ++standing;
+    }
+  }
+  if (standing == 0)
+    return false;
+  placeName(scan, at, standingIndex, standing);
+  return true;
+}
+
+std::size_t MacroNameSet::noteUnknown(TemplateScan& scan, std::string_view pattern,
+                                      std::size_t at) const {
+  const std::size_t from = at + 1;
+  std::size_t end = from;
+  while (end < pattern.size() && isAsciiLetter(static_cast<unsigned char>(pattern[end])))
+    ++end;
+  const std::uint64_t head = foldedHead(pattern, from);
+  const unsigned first = static_cast<unsigned>(head & 0xFF) - 'A';
+  bool couldBeSome = false;
+  for (std::uint32_t candidates = byFirstLetter_[first]; candidates != 0 && !couldBeSome;
+       candidates &= candidates - 1) {
+    const int index = std::countr_zero(candidates);
+    const std::size_t nameLength = static_cast<std::size_t>(names_[index]->length()) - 1;
+    couldBeSome = agreement(head, pattern, from, index) >= std::min(nameLength, end - from);
+  }
+  if (!couldBeSome && scan.unknownCount_ < TemplateScan::kMostUnknown)
+    scan.unknown_[scan.unknownCount_++] = pattern.substr(at, end - at);
+  return end;
+}
+
 TemplateScan MacroNameSet::scan(std::string_view pattern) const {
   TemplateScan scan;
   scan.placesComplete_ = pattern.size() <= ShortText::kCapacity;
@@ -75,41 +137,9 @@ TemplateScan MacroNameSet::scan(std::string_view pattern) const {
     from = at + 1;
     if (from == pattern.size() || !isAsciiLetter(static_cast<unsigned char>(pattern[from])))
       continue;
-    // How far each name of the letter agrees with the text; one that agrees whole stands here.
-    std::size_t agreed[kMostNames];
-    std::size_t nameLengths[kMostNames];
-    int candidateCount = 0;
-    int standing = 0;
-    int standingIndex = 0;
-    const unsigned char first = upperCaseByte(static_cast<unsigned char>(pattern[from]));
-    const std::uint64_t head = foldedHead(pattern, from);
-    for (std::uint32_t candidates = byFirstLetter_[first - 'A']; candidates != 0;
-         candidates &= candidates - 1) {
-      const int index = std::countr_zero(candidates);
-      const std::string_view name = names_[index]->view();
-      agreed[candidateCount] = agreement(head, pattern, from, index);
-      nameLengths[candidateCount] = name.size() - 1;
-      if (agreed[candidateCount] == nameLengths[candidateCount]) {
-        scan.held_ |= std::uint32_t{1} << index;
-        standingIndex = index;
-        ++standing;
-      }
-      ++candidateCount;
-    }
-    if (standing != 0) {
-      placeName(scan, at, standingIndex, standing);
-      continue;
-    }
-    // No name stands here: the letters could still be one begun, or begin one.
-    std::size_t end = from;
-    while (end < pattern.size() && isAsciiLetter(static_cast<unsigned char>(pattern[end])))
-      ++end;
-    bool couldBeSome = false;
-    for (int candidate = 0; candidate < candidateCount && !couldBeSome; ++candidate)
-      couldBeSome = agreed[candidate] >= std::min(nameLengths[candidate], end - from);
-    if (!couldBeSome && scan.unknownCount_ < TemplateScan::kMostUnknown)
-      scan.unknown_[scan.unknownCount_++] = pattern.substr(at, end - at);
-    from = end;
+    // Where no name stands, the letters could still be one begun, or begin one.
+    if (!markStanding(scan, pattern, at))
+      from = noteUnknown(scan, pattern, at);
   }
   return scan;
 }

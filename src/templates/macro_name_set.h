@@ -51,6 +51,9 @@ class TemplateScan {
 class MacroNameSet {
  public:
   static constexpr int kMostNames = 32;
+  // The keys of the byte after a name's first letter: 26 letters, 10 digits, anything else.
+  static constexpr unsigned kSecondKeys = 37;
+  static constexpr unsigned kOther = kSecondKeys - 1;
 
   /// The names are kept as pointers: they must outlive the set.
   explicit MacroNameSet(std::span<const ShortText* const> names);
@@ -68,6 +71,11 @@ class MacroNameSet {
   std::size_t agreement(std::uint64_t head, std::string_view text, std::size_t from,
                         int index) const;
   static void placeName(TemplateScan& scan, std::size_t at, int index, int standing);
+  // At a "%" with a letter after it: marks the names that stand there; false when none does.
+  bool markStanding(TemplateScan& scan, std::string_view pattern, std::size_t at) const;
+  // Keeps the letters after the "%" at `at` as an unknown name when no name of their first
+  // letter begins them or is begun by them; returns where the letters end.
+  std::size_t noteUnknown(TemplateScan& scan, std::string_view pattern, std::size_t at) const;
 
   const ShortText* names_[kMostNames];
   // The first eight bytes after each name's "%", the first in the low byte, and a mask over
@@ -75,7 +83,8 @@ class MacroNameSet {
   std::uint64_t heads_[kMostNames];
   std::uint64_t headMasks_[kMostNames];
   int count_ = 0;
-  std::uint32_t byFirstLetter_[26] = {};  // the indexes of the names, as bits
+  std::uint32_t byFirstLetter_[26] = {};            // the indexes of the names, as bits
+  std::uint32_t byFirstTwo_[26][kSecondKeys] = {};  // and by the byte after the first letter
   std::uint32_t namesWithNonLetters_ = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/short_text_operations.h"
@@ -95,6 +96,47 @@ TEST(MacroNameSet, AgreesWithASearchOfTheUpperCasedText) {
                 testing::findText(*name, testing::upperCaseAscii(text)) != 0)
           << "round " << round << ": '" << text.view() << "' holds '" << name->view() << "'";
     }
+  }
+}
+
+// The places are those of a plain search at each "%", and they are complete unless a "%" has
+// two names standing at it or there are more than the scan keeps.
+TEST(MacroNameSet, PlacesEachNameWhereItStands) {
+  const ShortText oneLetter("%D");
+  const ShortText digit("%P1");
+  const ShortText* const names[] = {&oneLetter, &kDaysPast, &digit, &kQuote};
+  const MacroNameSet set(names);
+  const std::vector<std::string> pieces = {"%", "%D", "%d", "PAST", "%P", "1", "%quote", "\xE1"};
+  std::mt19937 engine(20241222);
+  for (int round = 0; round < 20000; ++round) {
+    std::string pattern;
+    const std::size_t length = engine() % 256;
+    while (pattern.size() < length)
+      pattern += pieces[engine() % pieces.size()];
+    const ShortText text(pattern);
+    const std::string upper(testing::upperCaseAscii(text).view());
+    std::vector<std::pair<std::size_t, int>> expected;
+    bool complete = true;
+    for (std::size_t at = upper.find('%'); at != std::string::npos; at = upper.find('%', at + 1)) {
+      std::vector<int> standing;
+      for (int index = 0; index < set.size(); ++index) {
+        if (upper.compare(at, set.name(index).view().size(), set.name(index).view()) == 0)
+          standing.push_back(index);
+      }
+      complete = complete && standing.size() <= 1;
+      if (standing.size() == 1)
+        expected.emplace_back(at, standing.front());
+    }
+    complete = complete && expected.size() <= TemplateScan::kMostPlaces;
+    const TemplateScan scan = set.scan(text.view());
+    SCOPED_TRACE(::testing::Message() << "round " << round << ": '" << text.view() << "'");
+    ASSERT_EQ(scan.placesComplete(), complete);
+    if (!complete)
+      continue;
+    std::vector<std::pair<std::size_t, int>> placed;
+    for (int place = 0; place < scan.placeCount(); ++place)
+      placed.emplace_back(scan.place(place).at, scan.place(place).index);
+    ASSERT_EQ(placed, expected);
   }
 }
 
