@@ -88,17 +88,6 @@ void expandMacroBytes(ShortText& pattern, std::string_view name, std::string_vie
   pattern = result;
 }
 
-// Whether `bytes` holds neither "%" nor a letter, eight bytes at a time where it can.
-bool holdsOnlyPlainBytes(std::string_view bytes) {
-  std::uint64_t notPlain = 0;
-  for (std::size_t from = 0; from < bytes.size(); from += 8) {
-    const std::size_t count = std::min<std::size_t>(8, bytes.size() - from);
-    const std::uint64_t lanes = loadLanes(bytes.data() + from, count);
-    notPlain |= (asciiLetterLanes(lanes) | equalLanes(lanes, '%')) & firstLanes(count);
-  }
-  return notPlain == 0;
-}
-
 // Whether the bytes of `name` after its "%" that are not letters (digits, say) all stay out of
 // `value`.
 bool valueCannotEndName(std::string_view value, std::string_view name) {
@@ -117,18 +106,14 @@ bool valueCannotEndName(std::string_view value, std::string_view name) {
 // holds besides letters, so that no value completes a name; and a single name stands at each
 // "%", so that no fill takes another's place. The cut at 255 bytes is checked apart.
 bool canFillAtOnce(const MacroNameSet& set, const TemplateScan& scan, const MacroValues& values) {
-  if (!scan.placesComplete())
+  if (!scan.placesComplete() || values.notPlain() != 0)
     return false;
   std::uint32_t before = 0;
   for (std::uint32_t given = values.given(); given != 0; given &= given - 1) {
     const int index = std::countr_zero(given);
-    const std::string_view value = values.value(index).view();
-    if (value.empty() || !holdsOnlyPlainBytes(value))
-      return false;
     const bool hasNonLetters = (set.namesWithNonLetters() >> index & 1) != 0;
     for (std::uint32_t earlier = hasNonLetters ? before : 0; earlier != 0; earlier &= earlier - 1) {
-      if (!valueCannotEndName(values.value(std::countr_zero(earlier)).view(),
-                              set.name(index).view()))
+      if (!valueCannotEndName(values.value(std::countr_zero(earlier)), set.name(index).view()))
         return false;
     }
     before |= std::uint32_t{1} << index;
@@ -146,7 +131,8 @@ bool staysWithinCapacity(const ShortText& pattern, const MacroNameSet& set,
   int length = pattern.length();
   for (std::uint32_t given = values.given(); given != 0; given &= given - 1) {
     const int index = std::countr_zero(given);
-    length += occurrences[index] * (values.value(index).length() - set.name(index).length());
+    const int valueLength = static_cast<int>(values.value(index).size());
+    length += occurrences[index] * (valueLength - set.name(index).length());
     if (length > ShortText::kCapacity)
       return false;
   }
@@ -164,7 +150,7 @@ void fillAtOnce(ShortText& pattern, const MacroNameSet& set, const TemplateScan&
     if ((values.given() >> name.index & 1) == 0)
       continue;
     result.append(text.substr(copied, name.at - copied));
-    result.append(values.value(name.index).view());
+    result.append(values.value(name.index));
     copied = name.at + static_cast<std::size_t>(set.name(name.index).length());
   }
   result.append(text.substr(copied));
@@ -177,6 +163,22 @@ void expandMacro(ShortText& pattern, const ShortText& name, const ShortText& val
   expandMacroBytes(pattern, name.view(), value.view());
 }
 
+void MacroValues::set(int index, const ShortText& value) {
+  Slot& slot = slots_[index];
+  const std::size_t length = static_cast<std::size_t>(value.length());
+  std::memset(slot.bytes + (length & ~std::size_t{7}), 0, 8);
+  std::memcpy(slot.bytes, value.bytes(), length);
+  slot.length = static_cast<std::uint8_t>(length);
+  std::uint64_t notPlain = length == 0 ? kLaneHighBits : 0;
+  for (std::size_t from = 0; from < length; from += 8) {
+    const std::uint64_t lanes = loadLanes(reinterpret_cast<const char*>(slot.bytes) + from, 8);
+    notPlain |= asciiLetterLanes(lanes) | equalLanes(lanes, '%');
+  }
+  const std::uint32_t bit = std::uint32_t{1} << index;
+  given_ |= bit;
+  notPlain_ = notPlain != 0 ? notPlain_ | bit : notPlain_ & ~bit;
+}
+
 void expandNames(ShortText& pattern, const MacroNameSet& set, const TemplateScan& scan,
                  const MacroValues& values) {
   if (values.given() == 0)
@@ -187,7 +189,7 @@ void expandNames(ShortText& pattern, const MacroNameSet& set, const TemplateScan
   }
   for (std::uint32_t given = values.given(); given != 0; given &= given - 1) {
     const int index = std::countr_zero(given);
-    expandMacro(pattern, set.name(index), values.value(index));
+    expandMacroBytes(pattern, set.name(index).view(), values.value(index));
   }
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string_view>
 
 #include "templates/macro_name_set.h"
@@ -18,23 +17,25 @@ void expandMacro(ShortText& pattern, const ShortText& name, const ShortText& val
 class MacroValues {
  public:
   /// Gives the name at `index` (below MacroNameSet::kMostNames) the value `value`.
-  void set(int index, const ShortText& value) {
-    std::construct_at(&slots_[index].value, value);
-    given_ |= std::uint32_t{1} << index;
-  }
+  void set(int index, const ShortText& value);
   /// The indexes given a value, as bits.
   std::uint32_t given() const { return given_; }
+  /// The indexes given a value that is empty or holds a "%" or a letter, as bits.
+  std::uint32_t notPlain() const { return notPlain_; }
   /// The value of a name given one.
-  const ShortText& value(int index) const { return slots_[index].value; }
+  std::string_view value(int index) const {
+    return {reinterpret_cast<const char*>(slots_[index].bytes), slots_[index].length};
+  }
 
  private:
-  // A slot holds a value only once it is given one, so that a line pays for the values it
-  // fills, not for all that it could.
-  union Slot {
-    Slot() {}
-    ShortText value;
+  // A slot is written only when given a value, so that a line pays for the values it fills,
+  // not for all that it could; its bytes are padded with zeros to a whole word.
+  struct Slot {
+    std::uint8_t length;
+    alignas(8) unsigned char bytes[ShortText::kCapacity + 1];
   };
   std::uint32_t given_ = 0;
+  std::uint32_t notPlain_ = 0;
   Slot slots_[MacroNameSet::kMostNames];
 };
 
