@@ -10,6 +10,9 @@ namespace {
 constexpr unsigned kThreads = 4;
 // Descriptors waiting at most, well inside any limit on open files.
 constexpr std::size_t kMostWaiting = 64;
+// A thread is woken for every this many descriptors, not for each: on few processors each
+// wake-up would cost a switch between threads.
+constexpr std::size_t kWakeEvery = 8;
 
 }  // namespace
 
@@ -42,8 +45,10 @@ void DeferredClose::close(int descriptor) {
     if (waiting_.size() < kMostWaiting) {
       try {
         waiting_.push_back(descriptor);
+        const bool wake = waiting_.size() % kWakeEvery == 0;
         lock.unlock();
-        added_.notify_one();
+        if (wake)
+          added_.notify_one();
         return;
       } catch (const std::exception&) {
       }
