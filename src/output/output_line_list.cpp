@@ -24,6 +24,23 @@ std::uint32_t OutputLineList::fileId(std::size_t index) const {
   return segment.fileId(segment.lines[index]);
 }
 
+bool OutputLineList::LineRecords::push(const Line& line, MemoryBudget& budget) {
+  if (size_ == pieces_.size() * kPieceLines) {
+    constexpr std::size_t kPieceBytes = kPieceLines * sizeof(Line);
+    if (!makeRoom(pieces_, 1, budget) || !budget.take(kPieceBytes))
+      return false;
+    std::unique_ptr<Line[]> piece(new (std::nothrow) Line[kPieceLines]);
+    if (!piece) {
+      budget.give(kPieceBytes);
+      return false;
+    }
+    pieces_.push_back(std::move(piece));
+  }
+  pieces_.back()[size_ % kPieceLines] = line;
+  ++size_;
+  return true;
+}
+
 bool OutputLineList::startBlock(Segment& segment, MemoryBudget& budget) {
   std::size_t bytes = segment.lastBlockBytes == 0 ? kFirstBlockBytes : segment.lastBlockBytes * 2;
   if (bytes > kLargestBlockBytes)
@@ -51,12 +68,12 @@ bool OutputLineList::append(std::string_view text, std::uint32_t fileId, MemoryB
   if (segment.usedInLastBlock + text.size() > segment.lastBlockBytes &&
       !startBlock(segment, budget))
     return false;
-  if (!makeRoom(segment.lines, 1, budget))
+  const Line line = {static_cast<std::uint32_t>(segment.blocks.size() - 1),
+                     static_cast<std::uint32_t>(segment.usedInLastBlock), fileId,
+                     static_cast<std::uint8_t>(text.size())};
+  if (!segment.lines.push(line, budget))
     return false;
   std::memcpy(segment.blocks.back().get() + segment.usedInLastBlock, text.data(), text.size());
-  segment.lines.push_back({static_cast<std::uint32_t>(segment.blocks.size() - 1),
-                           static_cast<std::uint32_t>(segment.usedInLastBlock), fileId,
-                           static_cast<std::uint8_t>(text.size())});
   segment.usedInLastBlock += text.size();
   ++size_;
   return true;

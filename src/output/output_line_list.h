@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -39,10 +41,29 @@ class OutputLineList {
     std::uint32_t fileId;
     std::uint8_t length;
   };
+  // The records of the lines in pieces of a fixed size, so that growing never copies them and
+  // each page is touched once.
+  class LineRecords {
+   public:
+    static constexpr std::size_t kPieceLines = 1024;
+
+    std::size_t size() const { return size_; }
+    const Line& operator[](std::size_t index) const {
+      return pieces_[index / kPieceLines][index % kPieceLines];
+    }
+    /// False when memory ran out; the records are then unchanged.
+    bool push(const Line& line, MemoryBudget& budget);
+    template <typename Visit>
+    void forEach(Visit visit) const;
+
+   private:
+    std::vector<std::unique_ptr<Line[]>> pieces_;
+    std::size_t size_ = 0;
+  };
   // Lines added here, or absorbed from another list with the map of their file ids.
   struct Segment {
     std::vector<std::unique_ptr<char[]>> blocks;
-    std::vector<Line> lines;
+    LineRecords lines;
     std::vector<std::uint32_t> newIds;  // empty for the ids of this list
     std::size_t lastBlockBytes = 0;
     std::size_t usedInLastBlock = 0;
@@ -63,10 +84,19 @@ class OutputLineList {
 };
 
 template <typename Visit>
+void OutputLineList::LineRecords::forEach(Visit visit) const {
+  for (std::size_t piece = 0; piece < pieces_.size(); ++piece) {
+    const std::size_t count = std::min(kPieceLines, size_ - piece * kPieceLines);
+    for (std::size_t index = 0; index < count; ++index)
+      visit(pieces_[piece][index]);
+  }
+}
+
+template <typename Visit>
 void OutputLineList::forEachLine(Visit visit) const {
   for (const Segment& segment : segments_) {
-    for (const Line& line : segment.lines)
-      visit(segment.text(line), segment.fileId(line));
+    segment.lines.forEach(
+        [&segment, &visit](const Line& line) { visit(segment.text(line), segment.fileId(line)); });
   }
 }
 
