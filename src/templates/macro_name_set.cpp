@@ -1,6 +1,7 @@
 #include "templates/macro_name_set.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -14,12 +15,23 @@ constexpr std::size_t kHeadBytes = 8;
 
 // The key of the byte after a name's first letter: a letter whatever its case, a digit, or
 // anything else.
-unsigned secondKey(unsigned char byte) {
+constexpr unsigned char keyOf(unsigned char byte) {
   if (isAsciiLetter(byte))
-    return upperCaseByte(byte) - 'A';
+    return static_cast<unsigned char>(upperCaseByte(byte) - 'A');
   if (byte >= '0' && byte <= '9')
-    return 26u + (byte - '0');
+    return static_cast<unsigned char>(26 + (byte - '0'));
   return MacroNameSet::kOther;
+}
+
+constexpr std::array<unsigned char, 256> kSecondKeyOf = [] {
+  std::array<unsigned char, 256> keys{};
+  for (unsigned byte = 0; byte < 256; ++byte)
+    keys[byte] = keyOf(static_cast<unsigned char>(byte));
+  return keys;
+}();
+
+unsigned secondKey(unsigned char byte) {
+  return kSecondKeyOf[byte];
 }
 
 // Up to eight bytes of `text` from `from`, the first in the low lane, with letters in capitals.
@@ -47,6 +59,23 @@ std::size_t MacroNameSet::agreement(std::uint64_t head, std::string_view text, s
   return offset;
 }
 
+bool MacroNameSet::standsAt(std::uint64_t head, std::string_view text, std::size_t from,
+                            int index) const {
+  if (((head ^ heads_[index]) & headMasks_[index]) != 0)
+    return false;
+  const std::size_t length = restLengths_[index];
+  if (length <= kHeadBytes)
+    return true;
+  if (from + length > text.size())
+    return false;
+  const unsigned char* rest = names_[index]->bytes() + 1;
+  for (std::size_t offset = kHeadBytes; offset < length; ++offset) {
+    if (upperCaseByte(static_cast<unsigned char>(text[from + offset])) != rest[offset])
+      return false;
+  }
+  return true;
+}
+
 MacroNameSet::MacroNameSet(std::span<const ShortText* const> names) {
   for (const ShortText* name : names) {
     if (count_ == kMostNames)
@@ -66,6 +95,7 @@ MacroNameSet::MacroNameSet(std::span<const ShortText* const> names) {
                      [](char byte) { return isAsciiLetter(static_cast<unsigned char>(byte)); }))
       namesWithNonLetters_ |= std::uint32_t{1} << count_;
     heads_[count_] = loadLanes(rest.data(), rest.size());
+    restLengths_[count_] = static_cast<std::uint8_t>(rest.size());
     headMasks_[count_] = (firstLanes(rest.size()) >> 7) * 0xFF;  // whole lanes
     names_[count_++] = name;
   }
@@ -94,8 +124,7 @@ bool MacroNameSet::markStanding(TemplateScan& scan, std::string_view pattern,
   for (std::uint32_t candidates = byFirstTwo_[first][second]; candidates != 0;
        candidates &= candidates - 1) {
     const int index = std::countr_zero(candidates);
-    const std::size_t nameLength = static_cast<std::size_t>(names_[index]->length()) - 1;
-    if (agreement(head, pattern, from, index) == nameLength) {
+    if (standsAt(head, pattern, from, index)) {
       scan.held_ |= std::uint32_t{1} << index;
       standingIndex = index;
       ++standing;

@@ -70,6 +70,8 @@ class MacroNameSet {
  private:
   std::size_t agreement(std::uint64_t head, std::string_view text, std::size_t from,
                         int index) const;
+  // Whether the name at `index` stands at the text after a "%", from `from` on.
+  bool standsAt(std::uint64_t head, std::string_view text, std::size_t from, int index) const;
   static void placeName(TemplateScan& scan, std::size_t at, int index, int standing);
   // At a "%" with a letter after it: marks the names that stand there; false when none does.
   bool markStanding(TemplateScan& scan, std::string_view pattern, std::size_t at) const;
@@ -82,6 +84,7 @@ class MacroNameSet {
   // those it has.
   std::uint64_t heads_[kMostNames];
   std::uint64_t headMasks_[kMostNames];
+  std::uint8_t restLengths_[kMostNames];  // the bytes after the "%"
   int count_ = 0;
   std::uint32_t byFirstLetter_[26] = {};            // the indexes of the names, as bits
   std::uint32_t byFirstTwo_[26][kSecondKeys] = {};  // and by the byte after the first letter
