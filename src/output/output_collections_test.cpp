@@ -62,17 +62,18 @@ TEST(OutputCollections, EmptyNameKeepsNothingButIsRemembered) {
   EXPECT_TRUE(output.emptyNameGiven);
 }
 
+// Enough text (about 2.5 MB) to fill blocks of every size, the large ones too.
 TEST(OutputCollections, ManyLinesAndNamesStayExact) {
   MemoryBudget budget;
   OutputCollections output(budget);
   const std::string longText(255, 'L');
-  for (int line = 0; line < 30000; ++line) {
+  for (int line = 0; line < 60000; ++line) {
     std::string text = std::to_string(line) + (line % 7 == 0 ? longText : "");
     addOutputLine(ShortText(text), ShortText(numbered("f", line % 4000)), output);
   }
-  ASSERT_EQ(output.lines.size(), 30000u);
+  ASSERT_EQ(output.lines.size(), 60000u);
   EXPECT_EQ(output.files.size(), 4000u);
-  for (int line = 0; line < 30000; line += 997) {
+  for (int line = 0; line < 60000; line += 997) {
     std::string expected = (std::to_string(line) + (line % 7 == 0 ? longText : "")).substr(0, 255);
     EXPECT_EQ(output.lines.text(static_cast<std::size_t>(line)), expected);
     EXPECT_EQ(output.files.name(output.lines.fileId(static_cast<std::size_t>(line))),

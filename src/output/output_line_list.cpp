@@ -47,7 +47,9 @@ bool OutputLineList::startBlock(Segment& segment, MemoryBudget& budget) {
     bytes = kLargestBlockBytes;
   if (!makeRoom(segment.blocks, 1, budget) || !budget.take(bytes))
     return false;
-  std::unique_ptr<char[]> block(new (std::nothrow) char[bytes]);
+  const bool large = bytes == kLargeBlockBytes;
+  Block block(large ? allocateLargeBlock().release() : new (std::nothrow) char[bytes],
+              BlockFree{large});
   if (!block) {
     budget.give(bytes);
     return false;

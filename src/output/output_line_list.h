@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/large_block.h"
 #include "output/memory_budget.h"
 
 namespace ostrel {
@@ -34,7 +35,18 @@ class OutputLineList {
 
  private:
   static constexpr std::size_t kFirstBlockBytes = std::size_t{16} << 10;
-  static constexpr std::size_t kLargestBlockBytes = std::size_t{1} << 20;
+  static constexpr std::size_t kLargestBlockBytes = kLargeBlockBytes;
+  // A block of text; those of the largest size are large blocks.
+  struct BlockFree {
+    bool large;
+    void operator()(char* block) const {
+      if (large)
+        LargeBlockFree{}(block);
+      else
+        delete[] block;
+    }
+  };
+  using Block = std::unique_ptr<char[], BlockFree>;
   struct Line {
     std::uint32_t block;
     std::uint32_t offset;
@@ -62,7 +74,7 @@ class OutputLineList {
   };
   // Lines added here, or absorbed from another list with the map of their file ids.
   struct Segment {
-    std::vector<std::unique_ptr<char[]>> blocks;
+    std::vector<Block> blocks;
     LineRecords lines;
     std::vector<std::uint32_t> newIds;  // empty for the ids of this list
     std::size_t lastBlockBytes = 0;
