@@ -66,22 +66,16 @@ void warnAboutDate(const DateFields& date, std::vector<std::string>& warnings) {
   }
 }
 
-// One unit of the counts: the names of its counts and its words.
-struct CountdownUnit {
-  const ShortText& pastName;
-  const ShortText& remainingName;
-  const PluralForms& words;
-};
-
-const CountdownUnit kUnits[] = {
-    {macros::daysPast, macros::daysRemaining, dayWords},
-    {macros::hoursPast, macros::hoursRemaining, hourWords},
-    {macros::monthsPast, macros::monthsRemaining, monthWords},
-};
+// The words of the units of the counts: days, hours, months.
+const PluralForms* const kUnitWords[] = {&dayWords, &hourWords, &monthWords};
 
 // The names of each unit stand one after the other in the set: past, remaining, word.
 int firstOfUnit(int unit) {
   return macros::countdownIndex::daysPast + 3 * unit;
+}
+
+std::string nameOf(int index) {
+  return std::string(macros::countdownNames.name(index).view());
 }
 
 // Which of a unit's names the template holds.
@@ -96,13 +90,12 @@ std::optional<std::string> directionProblem(const HeldNames (&held)[3], std::int
                                             const DateFields& date) {
   for (int unit = 0; unit < 3; ++unit) {
     if (days > 0 && held[unit].remaining) {
-      return "the date " + formatDate(date) + " has passed, and " +
-             std::string(kUnits[unit].remainingName.view()) +
+      return "the date " + formatDate(date) + " has passed, and " + nameOf(firstOfUnit(unit) + 1) +
              " counts only towards a date still to come";
     }
     if (days < 0 && held[unit].past) {
       return "the date " + formatDate(date) + " is still to come, and " +
-             std::string(kUnits[unit].pastName.view()) + " counts only from a date that has passed";
+             nameOf(firstOfUnit(unit)) + " counts only from a date that has passed";
     }
   }
   return std::nullopt;
@@ -112,7 +105,7 @@ std::optional<std::string> directionProblem(const HeldNames (&held)[3], std::int
 // after the other in the set from `first`. A name that the template did not hold cannot come in
 // later: no value holds a "%". So the names it lacks get no value; it would change nothing.
 void addUnitValues(MacroValues& values, const HeldNames& held, std::int32_t count,
-                   const CountdownUnit& unit, int first) {
+                   const PluralForms& words, int first) {
   if (held.past)
     values.set(first, formatInteger(count));
   if (!held.remaining && !held.word)
@@ -121,7 +114,7 @@ void addUnitValues(MacroValues& values, const HeldNames& held, std::int32_t coun
   if (held.remaining)
     values.set(first + 1, remaining);
   if (held.word)
-    values.set(first + 2, choosePluralForm(remaining, unit.words));
+    values.set(first + 2, choosePluralForm(remaining, words));
 }
 
 }  // namespace
@@ -150,7 +143,7 @@ LineVerdict parseCountdownLine(const ShortText& line, const ClockReading& clock,
   warnAboutMacroNames(scan, "dates.ctl", verdict.warnings);
   MacroValues values;
   for (int unit = 0; unit < 3; ++unit)
-    addUnitValues(values, held[unit], counts[unit], kUnits[unit], firstOfUnit(unit));
+    addUnitValues(values, held[unit], counts[unit], *kUnitWords[unit], firstOfUnit(unit));
   // Like every name, %QUOTE comes in by no value: filled only where the template holds it.
   if (scan.holds(macros::countdownIndex::quote))
     values.set(macros::countdownIndex::quote, macros::doubleQuote);

@@ -1,8 +1,5 @@
 #include "text/short_text.h"
 
-#include <algorithm>
-#include <cstring>
-
 namespace ostrel {
 
 ShortText::ShortText(std::string_view bytes) {
