@@ -78,7 +78,7 @@ TEST(SystemFileSystem, ReportsTheStepThatFailed) {
   std::unique_ptr<FileSystem> files = makeSystemFileSystem();
   std::optional<FileError> missingFolder = replace(*files, "missing/out.txt", "x");
   ASSERT_TRUE(missingFolder);
-  EXPECT_EQ(missingFolder->step, FileStep::createTemporary);
+  EXPECT_EQ(missingFolder->step, FileStep::reachFolder);
   EXPECT_EQ(missingFolder->code, ENOENT);
   std::optional<FileError> folder = replace(*files, "folder", "x");
   ASSERT_TRUE(folder);

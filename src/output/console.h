@@ -28,6 +28,10 @@ class Console {
       reasons_.flush();
     }
   }
+  void flush() {
+    messages_.flush();
+    reasons_.flush();
+  }
   void warn(std::string_view warning) {
     reasons_.writeLine(warning);
     reasons_.flush();

@@ -87,21 +87,35 @@ std::optional<FileError> FakeFileSystem::replaceFile(std::string_view name, Byte
   replaced_.push_back(std::string(name));
   if (std::find(guarded_.begin(), guarded_.end(), path) != guarded_.end())
     return FileError{FileStep::guarded, 0};
-  for (FileStep step : {FileStep::inspect, FileStep::createTemporary, FileStep::openInPlace}) {
-    if (std::optional<Failure> failure = failureOf(path, step))
-      return FileError{step, failure->code, step == FileStep::openInPlace};
-  }
-  // The new bytes go to a temporary file, which a failure throws away.
-  std::string written;
-  std::optional<Failure> writeFailure = failureOf(path, FileStep::write);
-  for (std::string_view piece = source.next(); !piece.empty(); piece = source.next()) {
-    written.append(piece);
-    if (writeFailure && written.size() > writeFailure->afterBytes)
-      return FileError{FileStep::write, writeFailure->code};
-  }
-  for (FileStep step : {FileStep::close, FileStep::rename}) {
+  // The steps before the first byte: a failure there changes nothing.
+  for (FileStep step : {FileStep::reachFolder, FileStep::inspect, FileStep::linkRefused,
+                        FileStep::fileRefused, FileStep::createTemporary, FileStep::openInPlace,
+                        FileStep::noReader, FileStep::lock, FileStep::truncate}) {
     if (std::optional<Failure> failure = failureOf(path, step))
       return FileError{step, failure->code};
+  }
+  // The new bytes go to a temporary file, which a failure throws away, or, for a file
+  // rewritten in place, into the file as they come.
+  const bool inPlace = inPlace_.count(path) != 0;
+  FileStep writeStep = FileStep::write;
+  std::optional<Failure> writeFailure = failureOf(path, writeStep);
+  if (!writeFailure)
+    writeFailure = failureOf(path, writeStep = FileStep::stalled);
+  std::string written;
+  for (std::string_view piece = source.next(); !piece.empty(); piece = source.next()) {
+    written.append(piece);
+    if (writeFailure && written.size() > writeFailure->afterBytes) {
+      if (inPlace)
+        files_[path] = written.substr(0, writeFailure->afterBytes);
+      return FileError{writeStep, writeFailure->code, inPlace};
+    }
+  }
+  for (FileStep step : {FileStep::close, FileStep::rename}) {
+    if (std::optional<Failure> failure = failureOf(path, step)) {
+      if (inPlace)
+        files_[path] = written;
+      return FileError{step, failure->code, inPlace};
+    }
   }
   files_[path] = std::move(written);
   return std::nullopt;
