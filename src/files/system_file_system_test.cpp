@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -121,7 +123,87 @@ TEST(SystemFileSystem, ReadsAFileAndTellsItsSize) {
   EXPECT_EQ(read, "0123456789");
 }
 
+// A killed run's temporary file goes once it is an hour old and its process has ended; one
+// younger, or of another name, stays.
+TEST(SystemFileSystem, ATemporaryFileOfAnEndedRunGoesOnceAnHourOld) {
+  TemporaryDirectory directory;
+  // No process has this id: it lies beyond what Linux and Windows give out.
+  const std::string stale = ".ostrel-2000000000-1.tmp";
+  const std::string young = ".ostrel-2000000000-2.tmp";
+  const std::string other = ".ostrel-2000000000-x.tmp";
+  for (const std::string& name : {stale, young, other})
+    writeBytes(name, "left behind");
+  const auto now = fs::file_time_type::clock::now();
+  fs::last_write_time(stale, now - std::chrono::hours(2));
+  fs::last_write_time(young, now - std::chrono::minutes(50));
+  fs::last_write_time(other, now - std::chrono::hours(2));
+  std::unique_ptr<FileSystem> files = makeSystemFileSystem();
+  EXPECT_FALSE(replace(*files, "out.txt", "new"));
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(young));
+  EXPECT_TRUE(fs::exists(other));
+}
+
 #ifndef _WIN32
+// Each name is walked a component at a time from folder descriptors, and must end where the
+// kernel's own walk ends.
+TEST(SystemFileSystem, NamesAreWalkedAsTheKernelWalksThem) {
+  TemporaryDirectory directory;
+  fs::create_directory("real");
+  fs::create_directory_symlink("real", "through");
+  fs::create_symlink(fs::current_path() / "real/absolute.txt", "absolute-link.txt");
+  fs::create_symlink("absolute-link.txt", "chain.txt");
+  fs::create_symlink("loop-b", "loop-a");
+  fs::create_symlink("loop-a", "loop-b");
+  std::unique_ptr<FileSystem> files = makeSystemFileSystem();
+  const std::string absolute = (fs::current_path() / "real/named.txt").string();
+  for (const std::string& name :
+       {std::string("through/middle.txt"), std::string("real/../real/./dots.txt"),
+        std::string("real//twice.txt"), absolute, std::string("chain.txt")}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(replace(*files, name, name));
+  }
+  EXPECT_EQ(readBytes("real/middle.txt"), "through/middle.txt");
+  EXPECT_EQ(readBytes("real/dots.txt"), "real/../real/./dots.txt");
+  EXPECT_EQ(readBytes("real/twice.txt"), "real//twice.txt");
+  EXPECT_EQ(readBytes("real/named.txt"), absolute);
+  EXPECT_EQ(readBytes("real/absolute.txt"), "chain.txt");
+  EXPECT_TRUE(fs::is_symlink("chain.txt") && fs::is_symlink("through"));
+  std::optional<FileError> loop = replace(*files, "loop-a", "x");
+  ASSERT_TRUE(loop);
+  EXPECT_EQ(loop->code, ELOOP);
+  std::optional<FileError> folder = replace(*files, "real/", "x");
+  ASSERT_TRUE(folder);
+  EXPECT_EQ(folder->code, EISDIR);
+  std::optional<FileError> notFolder = replace(*files, "chain.txt/x", "x");
+  ASSERT_TRUE(notFolder);
+  EXPECT_EQ(notFolder->step, FileStep::reachFolder);
+  EXPECT_EQ(notFolder->code, ENOTDIR);
+  EXPECT_TRUE(leftovers().empty());
+}
+
+// A file rewritten in place is locked while it is emptied and written; another run's lock is
+// waited for two seconds at most, and until then the file keeps every byte.
+TEST(SystemFileSystem, ARewriteInPlaceWaitsForAnotherRunsLockTwoSecondsAtMost) {
+  TemporaryDirectory directory;
+  writeBytes("linked.txt", "old bytes");
+  fs::create_hard_link("linked.txt", "other.txt");
+  int other = ::open("other.txt", O_RDONLY);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX), 0);
+  std::unique_ptr<FileSystem> files = makeSystemFileSystem();
+  auto begin = std::chrono::steady_clock::now();
+  std::optional<FileError> error = replace(*files, "linked.txt", "new");
+  auto waited = std::chrono::steady_clock::now() - begin;
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->step, FileStep::lock);
+  EXPECT_EQ(readBytes("linked.txt"), "old bytes");
+  EXPECT_GE(waited, std::chrono::milliseconds(1900));
+  ::close(other);
+  EXPECT_FALSE(replace(*files, "linked.txt", "new"));
+  EXPECT_EQ(readBytes("other.txt"), "new");
+}
+
 mode_t modeOf(const char* name) {
   struct stat status {};
   EXPECT_EQ(::lstat(name, &status), 0);
