@@ -10,7 +10,9 @@
 #include "files/file_system.h"
 #include "support/temporary_directory.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -143,6 +145,21 @@ TEST(SystemFileSystem, ATemporaryFileOfAnEndedRunGoesOnceAnHourOld) {
   EXPECT_TRUE(fs::exists(young));
   EXPECT_TRUE(fs::exists(other));
 }
+
+#ifdef _WIN32
+// ReplaceFile keeps what the old file was beyond its bytes, a move would not: its attributes
+// here (its security descriptor too, which wine does not keep).
+TEST(SystemFileSystem, AReplacedFileKeepsItsAttributes) {
+  TemporaryDirectory directory;
+  writeBytes("hidden.txt", "old");
+  ASSERT_NE(SetFileAttributesA("hidden.txt", FILE_ATTRIBUTE_HIDDEN), 0);
+  std::unique_ptr<FileSystem> files = makeSystemFileSystem();
+  EXPECT_FALSE(replace(*files, "hidden.txt", "new"));
+  EXPECT_EQ(readBytes("hidden.txt"), "new");
+  EXPECT_NE(GetFileAttributesA("hidden.txt") & FILE_ATTRIBUTE_HIDDEN, 0u);
+  EXPECT_TRUE(leftovers().empty());
+}
+#endif
 
 #ifndef _WIN32
 // Each name is walked a component at a time from folder descriptors, and must end where the
