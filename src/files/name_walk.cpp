@@ -161,12 +161,12 @@ std::optional<FileError> NameWalk::walk(std::string_view name, WalkedName& found
   bool reachedBase = false;
   int links = 0;
   for (;;) {
+    while (pending_[start_] == '/')
+      ++start_;
     if (start_ == baseStart && !reachedBase) {
       reachedBase = true;
       keep(cursor, key);
     }
-    while (pending_[start_] == '/')
-      ++start_;
     if (start_ == end_)
       return FileError{FileStep::openInPlace, EISDIR};  // the name ends at a folder
     if (cursor.at->onProc) {
