@@ -1,5 +1,6 @@
 #include "output/output_writer.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <new>
 #include <optional>
@@ -31,8 +32,11 @@ std::optional<WritePlan> planWrites(const OutputCollections& output) {
     WritePlan plan;
     plan.fileOrder = output.files.idsInNameOrder();
     plan.firstLineOfFile.assign(output.files.size() + 1, 0);
-    output.lines.forEachLine(
-        [&plan](std::string_view, std::uint32_t fileId) { ++plan.firstLineOfFile[fileId + 1]; });
+    std::size_t bytes = 0;
+    output.lines.forEachLine([&plan, &bytes](std::string_view text, std::uint32_t fileId) {
+      ++plan.firstLineOfFile[fileId + 1];
+      bytes += text.size() + 2;
+    });
     for (std::size_t file = 1; file < plan.firstLineOfFile.size(); ++file)
       plan.firstLineOfFile[file] += plan.firstLineOfFile[file - 1];
     std::vector<std::size_t> nextSlot(plan.firstLineOfFile.begin(), plan.firstLineOfFile.end() - 1);
@@ -40,7 +44,8 @@ std::optional<WritePlan> planWrites(const OutputCollections& output) {
     output.lines.forEachLine([&plan, &nextSlot](std::string_view text, std::uint32_t fileId) {
       plan.lineTexts[nextSlot[fileId]++] = text;
     });
-    plan.buffer.reserve(kPieceBytes + ShortText::kCapacity + 2);
+    // A piece, or all the text where that is less, and one more line.
+    plan.buffer.reserve(std::min(bytes, kPieceBytes) + ShortText::kCapacity + 2);
     return plan;
   } catch (const std::bad_alloc&) {
     return std::nullopt;
