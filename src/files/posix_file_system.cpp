@@ -209,6 +209,7 @@ class PosixFileSystem final : public FileSystem {
   MetadataCopy metadata_;
   SweptFolders swept_;
   DeferredClose replacedFiles_;  // before the walk, which opens through it; closed last
+  StaleTemporaries staleTemporaries_;
   NameWalk walk_;
 };
 
@@ -416,7 +417,7 @@ void PosixFileSystem::sweepOnce(const WalkedFolder& folder, int descriptor) {
   struct stat written {};
   if (folder.onProc || !swept_.first(folder.status) || ::fstat(descriptor, &written) != 0)
     return;
-  removeStaleTemporaries(folder.descriptor, written.st_mtim, replacedFiles_);
+  staleTemporaries_.sweep(folder.descriptor, written.st_mtim, replacedFiles_);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <exception>
 #include <optional>
 
 #include "files/temporary_name.h"
@@ -27,12 +28,8 @@ bool hasEnded(std::uint64_t process) {
   return id == ::getpid() || (::kill(id, 0) != 0 && errno == ESRCH);
 }
 
-}  // namespace
-
-void removeStaleTemporaries(int folder, const struct timespec& now, DeferredClose& descriptors) {
-  int descriptor = descriptors.open(folder, ".", O_RDONLY | O_DIRECTORY | O_NONBLOCK);
-  if (descriptor < 0)
-    return;
+// Reads through the folder open as `descriptor`, which it closes.
+void removeFrom(int descriptor, time_t now) {
   DIR* entries = ::fdopendir(descriptor);
   if (entries == nullptr) {
     ::close(descriptor);
@@ -44,12 +41,32 @@ void removeStaleTemporaries(int folder, const struct timespec& now, DeferredClos
     std::optional<std::uint64_t> process = processOfTemporaryName(entry->d_name);
     struct stat status {};
     if (!process || ::fstatat(descriptor, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(status.st_mode) || status.st_mtime >= now.tv_sec - kStaleSeconds ||
-        !hasEnded(*process))
+        !S_ISREG(status.st_mode) || status.st_mtime >= now - kStaleSeconds || !hasEnded(*process))
       continue;
     ::unlinkat(descriptor, entry->d_name, 0);
   }
   ::closedir(entries);
+}
+
+}  // namespace
+
+StaleTemporaries::~StaleTemporaries() {
+  if (sweeping_.joinable())
+    sweeping_.join();
+}
+
+void StaleTemporaries::sweep(int folder, const struct timespec& now, DeferredClose& descriptors) {
+  // A descriptor of its own: the walk may close its one before the sweep is done.
+  int descriptor = descriptors.open(folder, ".", O_RDONLY | O_DIRECTORY | O_NONBLOCK);
+  if (descriptor < 0)
+    return;
+  if (sweeping_.joinable())
+    sweeping_.join();
+  try {
+    sweeping_ = std::thread(removeFrom, descriptor, now.tv_sec);
+  } catch (const std::exception&) {
+    removeFrom(descriptor, now.tv_sec);  // no thread to be had: at once
+  }
 }
 
 }  // namespace ostrel

@@ -1,15 +1,30 @@
 #pragma once
 
 #include <ctime>
+#include <thread>
 
 #include "files/deferred_close.h"
 
 namespace ostrel {
 
-/// Removes from `folder` (a descriptor, or AT_FDCWD) the temporary files that runs killed while
-/// they wrote left behind: names of the temporary-file pattern, regular files modified more than
-/// an hour before `now`, whose process no longer runs. `now` is the modification time of a file
-/// just written there, the file system's own clock, so that no clock is read.
-void removeStaleTemporaries(int folder, const struct timespec& now, DeferredClose& descriptors);
+/// Removes the temporary files that runs killed while they wrote left behind: names of the
+/// temporary-file pattern, regular files modified more than an hour before `now`, whose
+/// process no longer runs. `now` is the modification time of a file just written in the
+/// folder, the file system's own clock, so that no clock is read. A folder of many files takes
+/// milliseconds to read through, so each is swept on a thread of its own, one after the other,
+/// while the next files are written; all are done before this goes.
+class StaleTemporaries {
+ public:
+  StaleTemporaries() = default;
+  ~StaleTemporaries();
+  StaleTemporaries(const StaleTemporaries&) = delete;
+  StaleTemporaries& operator=(const StaleTemporaries&) = delete;
+
+  /// Sweeps `folder` (a descriptor, or AT_FDCWD) soon.
+  void sweep(int folder, const struct timespec& now, DeferredClose& descriptors);
+
+ private:
+  std::thread sweeping_;
+};
 
 }  // namespace ostrel

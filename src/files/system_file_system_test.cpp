@@ -139,8 +139,11 @@ TEST(SystemFileSystem, ATemporaryFileOfAnEndedRunGoesOnceAnHourOld) {
   fs::last_write_time(stale, now - std::chrono::hours(2));
   fs::last_write_time(young, now - std::chrono::minutes(50));
   fs::last_write_time(other, now - std::chrono::hours(2));
-  std::unique_ptr<FileSystem> files = makeSystemFileSystem();
-  EXPECT_FALSE(replace(*files, "out.txt", "new"));
+  {
+    // Swept while other files are written, and done when the file system goes.
+    std::unique_ptr<FileSystem> files = makeSystemFileSystem();
+    EXPECT_FALSE(replace(*files, "out.txt", "new"));
+  }
   EXPECT_FALSE(fs::exists(stale));
   EXPECT_TRUE(fs::exists(young));
   EXPECT_TRUE(fs::exists(other));
