@@ -49,14 +49,12 @@ MetadataCopy::MetadataCopy()
 }
 
 bool MetadataCopy::copy(int from, int to, const struct stat& status, const WalkedFolder& folder) {
-  bool ownerChanged = false;
   bool aclSet = false;
-  return keepOwner(to, status, folder, ownerChanged) && keepAttributes(from, to, folder, aclSet) &&
-         keepMode(to, status.st_mode & 07777, ownerChanged || aclSet);
+  return keepOwner(to, status, folder) && keepAttributes(from, to, folder, aclSet) &&
+         keepMode(to, status.st_mode & 07777, aclSet);
 }
 
-bool MetadataCopy::keepOwner(int to, const struct stat& status, const WalkedFolder& folder,
-                             bool& changed) {
+bool MetadataCopy::keepOwner(int to, const struct stat& status, const WalkedFolder& folder) {
   // A new file is the user's, in the user's group, or in the folder's where it is setgid.
   const bool groupOfFolder = (folder.status.st_mode & S_ISGID) != 0;
   if (status.st_uid == user_ && status.st_gid == (groupOfFolder ? folder.status.st_gid : group_))
@@ -66,7 +64,6 @@ bool MetadataCopy::keepOwner(int to, const struct stat& status, const WalkedFold
     return false;
   if (created.st_uid == status.st_uid && created.st_gid == status.st_gid)
     return true;
-  changed = true;
   return ::fchown(to, status.st_uid, status.st_gid) == 0;
 }
 
@@ -130,7 +127,7 @@ bool MetadataCopy::copyAttribute(int from, int to, const char* name, bool onlyWh
 
 bool MetadataCopy::keepMode(int to, mode_t mode, bool anyway) {
   // The temporary file was created with the mode less the umask; only a difference, setuid,
-  // setgid or sticky, or what the owner and the ACL changed costs a call.
+  // setgid or sticky (which a change of owner clears), or an ACL set costs a call.
   const bool special = (mode & 07000) != 0;
   if (!anyway && !special && (mode & ~umask_) == mode)
     return true;

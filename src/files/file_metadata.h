@@ -28,7 +28,7 @@ class MetadataCopy {
   bool copy(int from, int to, const struct stat& status, const WalkedFolder& folder);
 
  private:
-  bool keepOwner(int to, const struct stat& status, const WalkedFolder& folder, bool& changed);
+  bool keepOwner(int to, const struct stat& status, const WalkedFolder& folder);
   bool keepAttributes(int from, int to, const WalkedFolder& folder, bool& aclSet);
   bool copyAttribute(int from, int to, const char* name, bool onlyWhereDifferent);
   bool keepMode(int to, mode_t mode, bool anyway);
