@@ -89,14 +89,15 @@ const WalkedFolder* NameWalk::currentFolder() {
   return &current_;
 }
 
-bool NameWalk::openFolder(int from, const char* name, WalkedFolder& folder) {
+bool NameWalk::openFolder(int from, const char* name, WalkedFolder& folder, bool follow) {
   folder = WalkedFolder();
-  folder.descriptor = descriptors_.open(from, name, kFolderFlags);
+  folder.descriptor = descriptors_.open(from, name, kFolderFlags & ~(follow ? O_NOFOLLOW : 0));
   folder.readable = folder.descriptor >= 0;
 #ifdef O_PATH
   // A folder that may be searched but not read is still a way to the file.
   if (folder.descriptor < 0 && errno == EACCES)
-    folder.descriptor = descriptors_.open(from, name, O_PATH | O_DIRECTORY | O_NOFOLLOW);
+    folder.descriptor =
+        descriptors_.open(from, name, O_PATH | O_DIRECTORY | (follow ? 0 : O_NOFOLLOW));
 #endif
   if (folder.descriptor < 0 || ::fstat(folder.descriptor, &folder.status) != 0)
     return false;
@@ -120,10 +121,20 @@ std::optional<FileError> NameWalk::startAt(std::string_view name, Cursor& cursor
     return cursor.at ? std::nullopt : std::optional<FileError>(folderFailure(errno));
   }
   WalkedFolder root;
-  if (!openFolder(AT_FDCWD, "/", root))
+  if (!openRoot(root))
     return folderFailure(errno);
   cursor.moveTo(std::move(root));
   return std::nullopt;
+}
+
+bool NameWalk::openRoot(WalkedFolder& root) {
+#ifdef __linux__
+  // The kernel's own link to the process's root: an emulator that maps absolute names into a
+  // tree of its own (qemu-user's -L) maps "/" too, but not what /proc names.
+  if (openFolder(AT_FDCWD, "/proc/self/root", root, true))
+    return true;
+#endif
+  return openFolder(AT_FDCWD, "/", root);
 }
 
 void NameWalk::keep(Cursor& cursor, std::string_view key) {
@@ -254,7 +265,7 @@ std::optional<FileError> NameWalk::followLink(Cursor& cursor, std::size_t end,
   std::memcpy(pending_ + start_, target_, size);
   if (target_[0] == '/') {
     WalkedFolder root;
-    if (!openFolder(AT_FDCWD, "/", root))
+    if (!openRoot(root))
       return folderFailure(errno);
     cursor.moveTo(std::move(root));
   }

@@ -108,7 +108,9 @@ class NameWalk {
   std::optional<FileError> judgeThroughProc(const WalkedFolder& folder, WalkedName& found);
   std::optional<FileError> judgeAbsent(const WalkedFolder& folder, const char* base,
                                        WalkedName& found) const;
-  bool openFolder(int from, const char* name, WalkedFolder& folder);
+  // Opens the folder `name`, not following it where it is a link unless `follow` says so.
+  bool openFolder(int from, const char* name, WalkedFolder& folder, bool follow = false);
+  bool openRoot(WalkedFolder& root);
   const WalkedFolder* currentFolder();
   void keep(Cursor& cursor, std::string_view key);
   // Gives `found` the folder of `cursor`, kept alive until the next walk.
