@@ -49,7 +49,6 @@ WalkedFolder::WalkedFolder(WalkedFolder&& other) noexcept
     : descriptor(std::exchange(other.descriptor, -1)),
       status(other.status),
       onProc(other.onProc),
-      readable(other.readable),
       givesAcl(other.givesAcl) {}
 
 WalkedFolder& WalkedFolder::operator=(WalkedFolder&& other) noexcept {
@@ -59,7 +58,6 @@ WalkedFolder& WalkedFolder::operator=(WalkedFolder&& other) noexcept {
     descriptor = std::exchange(other.descriptor, -1);
     status = other.status;
     onProc = other.onProc;
-    readable = other.readable;
     givesAcl = other.givesAcl;
   }
   return *this;
@@ -83,7 +81,6 @@ const WalkedFolder* NameWalk::currentFolder() {
     if (::stat(".", &current_.status) != 0)
       return nullptr;
     current_.onProc = isOnProc(AT_FDCWD);
-    current_.readable = true;
     currentKnown_ = true;
   }
   return &current_;
@@ -92,7 +89,6 @@ const WalkedFolder* NameWalk::currentFolder() {
 bool NameWalk::openFolder(int from, const char* name, WalkedFolder& folder, bool follow) {
   folder = WalkedFolder();
   folder.descriptor = descriptors_.open(from, name, kFolderFlags & ~(follow ? O_NOFOLLOW : 0));
-  folder.readable = folder.descriptor >= 0;
 #ifdef O_PATH
   // A folder that may be searched but not read is still a way to the file.
   if (folder.descriptor < 0 && errno == EACCES)

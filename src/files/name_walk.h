@@ -33,14 +33,13 @@ struct WalkedFolder {
   WalkedFolder(WalkedFolder&& other) noexcept;
   WalkedFolder& operator=(WalkedFolder&& other) noexcept;
 
-  /// Sticky and writable by anyone (/tmp): only the owner of a name there, or of the folder,
-  /// may have made it, so the kernel's protected-symlinks and protected-regular rules apply.
+  /// Sticky and writable by anyone (/tmp): anyone may have made what stands there, so the
+  /// kernel's protected-symlinks, protected-regular and protected-FIFO rules apply.
   bool shared() const;
 
   int descriptor = -1;
   struct stat status {};
   bool onProc = false;                // below it every name is the kernel's own (/proc/self/fd/1)
-  bool readable = false;              // opened for reading, not only as a place (O_PATH)
   mutable std::int8_t givesAcl = -1;  // whether new files get an ACL of the folder's; -1 unasked
 };
 
