@@ -22,6 +22,8 @@ import time
 
 COMMAND = re.compile(r"ostrel-text((?: --\w+(?: \d+)?)*) ~/ostrel/(\S+)")
 # tmux reads a command's output as a format, twice over; the recipe's sed writes each # as four.
+# systemd's user manager on Debian 12, without ~/.local/bin.
+USER_MANAGER_PATH = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
 TMUX_ESCAPE = ' | sed "s/\\x23/&&&&/g"'
 
 
@@ -30,6 +32,7 @@ class Recipes:
         self.recipes = recipes
         self.home = pathlib.Path(tempfile.mkdtemp())
         shutil.copytree(outputs, self.home / "ostrel")
+        self.tools = tools
         self.environment = dict(os.environ, HOME=str(self.home),
                                 PATH=f"{tools}{os.pathsep}{os.environ['PATH']}")
         self.failures = []
@@ -65,6 +68,14 @@ class Recipes:
         if one_line and printed.count("\n") != 1:
             self.fail(where, f"{command!r} printed {printed.count(chr(10))} lines; the bar"
                       " shows one of them only")
+
+    def user_manager_environment(self):
+        """The environment of a user service after a home install of ostrel-text."""
+        installed = self.home / ".local" / "bin"
+        installed.mkdir(parents=True, exist_ok=True)
+        if not (installed / "ostrel-text").exists():
+            (installed / "ostrel-text").symlink_to(self.tools / "ostrel-text")
+        return {"HOME": str(self.home), "LANG": "C.UTF-8", "PATH": USER_MANAGER_PATH}
 
     def fail(self, where, message):
         self.failures.append(f"{where}: {message}")
@@ -131,11 +142,14 @@ class Recipes:
         commands = re.findall(r"^ExecStopPost=-(.*)$", drop_in, re.MULTILINE)
         for command in commands:
             self.commands += 1
-            # The service runs it in ~/ostrel; the line is written into a file there.
-            subprocess.run(shlex.split(command), env=self.environment, cwd=self.home / "ostrel",
-                           check=True, timeout=30)
+            # The user manager runs it in ~/ostrel with its own PATH, after a home install, with
+            # %h the home and $$ a $; the line is written into a file there.
+            command = command.replace("%h", str(self.home)).replace("$$", "$")
+            subprocess.run(shlex.split(command), env=self.user_manager_environment(),
+                           cwd=self.home / "ostrel", check=True, timeout=30)
             script = shlex.split(command)[-1]
-            source, target = re.fullmatch(r"ostrel-text --line 1 (\S+) >(\S+)", script).groups()
+            source, target = re.fullmatch(r"(?:PATH=\S+; )?ostrel-text --line 1 (\S+) >(\S+)",
+                                          script).groups()
             written = (self.home / "ostrel" / target).read_text()
             if written != self.lines(source)[0] + "\n":
                 self.fail("i3status-utf8.conf", f"{target} holds {written!r}")
