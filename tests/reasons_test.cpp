@@ -41,7 +41,7 @@ void expectReasons(const ReasonCase& c) {
   std::size_t start = 0;
   while (start < c.reasons.size()) {
     std::size_t end = c.reasons.find('\n', start);
-    expected += std::string(c.file) + ":1: " + c.reasons.substr(start, end - start) + "\r\n";
+    expected += std::string(c.file) + ":1: " + c.reasons.substr(start, end - start) + "\n";
     start = end == std::string::npos ? c.reasons.size() : end + 1;
   }
   EXPECT_EQ(run.standardError, expected);
@@ -123,6 +123,9 @@ TEST(Reasons, LinesThatAreProbablyNotMeantAreWarnedAbout) {
        "were one; begin the template with \""},
       {"dates.ctl", "\"%DREMIAN %DTOKEN\",1/1/2026,a.txt", false,
        "%DREMIAN is no macro of dates.ctl, so it stays in the text as it is; check its spelling"},
+      {"dates.ctl", "\\x\",1/1/2000,a.txt", false,
+       "the line does not start with a double quote, so its first byte '\\\\' is dropped as if it "
+       "were one; begin the template with \""},
       {"dates.ctl", "\"%DPAST\",31/2/2024,a.txt", false,
        "the date 31/2/2024 is not in the calendar, so it counts as 2/3/2024"},
       {"dates.ctl", "\"%DPAST\",1/13/2023,a.txt", false,

@@ -1,21 +1,15 @@
 #include "entries/line_wording.h"
 
+#include "text/escaped_text.h"
+
 namespace ostrel {
 
 std::string quoted(std::string_view bytes) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
+  // Appended one by one: a chain of + trips a false warning of GCC 12.
   std::string text = "'";
-  for (char byte : bytes) {
-    auto value = static_cast<unsigned char>(byte);
-    if (value >= 0x20 && value != 0x7F) {
-      text += byte;
-      continue;
-    }
-    text += "\\x";
-    text += kHex[value >> 4];
-    text += kHex[value & 15];
-  }
-  return text + "'";
+  text.append(escapeText(bytes));
+  text.push_back('\'');
+  return text;
 }
 
 std::string formatDate(const DateFields& date) {

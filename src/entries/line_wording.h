@@ -19,7 +19,7 @@ inline constexpr std::string_view kCountdownShape =
 inline constexpr std::string_view kPeriodShape =
     "a line of periods.ctl is \"template\" \"bm\",width,first day,last day,file name";
 
-/// `bytes` in single quotes, control bytes written as \xNN.
+/// `bytes` in single quotes, escaped as escapeText writes them.
 std::string quoted(std::string_view bytes);
 /// A date as day/month/year.
 std::string formatDate(const DateFields& date);

@@ -4,7 +4,7 @@
 
 namespace ostrel {
 
-/// Where lines of the run go, one at a time; CR LF is added to each.
+/// Where lines of the run go, one at a time; the sink ends each as its stream's lines end.
 class LineSink {
  public:
   virtual ~LineSink() = default;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "text/escaped_text.h"
 #include "text/short_text.h"
 
 namespace ostrel {
@@ -102,7 +103,8 @@ const char* stepWording(FileStep step) {
   }
 }
 
-// Put together in fixed buffers: nothing may be allocated while the files are written.
+// Put together in fixed buffers: nothing may be allocated while the files are written. The
+// message keeps the name's bytes, as it always has; the reason, read on a terminal, escapes them.
 void reportWriteFailure(std::string_view name, std::initializer_list<std::string_view> why,
                         Console& console) {
   name = name.substr(0, ShortText::kCapacity);  // a name never is longer; the buffers hold no more
@@ -111,8 +113,8 @@ void reportWriteFailure(std::string_view name, std::initializer_list<std::string
   std::size_t length = kStart.copy(message, kStart.size());
   length += name.copy(message + length, name.size());
   message[length++] = '.';
-  char reason[ShortText::kCapacity + 512];
-  std::size_t reasonLength = name.copy(reason, name.size());
+  char reason[kMostEscapedBytes * ShortText::kCapacity + 512];
+  std::size_t reasonLength = escapeText(name, reason, sizeof reason);
   reasonLength += std::string_view(": ").copy(reason + reasonLength, 2);
   for (std::string_view part : why)
     reasonLength += part.copy(reason + reasonLength, sizeof reason - reasonLength);
