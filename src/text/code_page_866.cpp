@@ -1,0 +1,59 @@
+#include "text/code_page_866.h"
+
+#include <array>
+
+namespace ostrel {
+namespace {
+
+// The UTF-8 of the bytes 0x80 to 0xFF: the capitals, the small letters to \xAF, the shades and
+// line drawing, the small letters from \xE0 on, then the letters with marks and a few signs.
+constexpr std::array<std::string_view, 128> kHighHalf = {
+    "\xD0\x90",     "\xD0\x91",     "\xD0\x92",     "\xD0\x93",      // 80
+    "\xD0\x94",     "\xD0\x95",     "\xD0\x96",     "\xD0\x97",      // 84
+    "\xD0\x98",     "\xD0\x99",     "\xD0\x9A",     "\xD0\x9B",      // 88
+    "\xD0\x9C",     "\xD0\x9D",     "\xD0\x9E",     "\xD0\x9F",      // 8C
+    "\xD0\xA0",     "\xD0\xA1",     "\xD0\xA2",     "\xD0\xA3",      // 90
+    "\xD0\xA4",     "\xD0\xA5",     "\xD0\xA6",     "\xD0\xA7",      // 94
+    "\xD0\xA8",     "\xD0\xA9",     "\xD0\xAA",     "\xD0\xAB",      // 98
+    "\xD0\xAC",     "\xD0\xAD",     "\xD0\xAE",     "\xD0\xAF",      // 9C
+    "\xD0\xB0",     "\xD0\xB1",     "\xD0\xB2",     "\xD0\xB3",      // A0
+    "\xD0\xB4",     "\xD0\xB5",     "\xD0\xB6",     "\xD0\xB7",      // A4
+    "\xD0\xB8",     "\xD0\xB9",     "\xD0\xBA",     "\xD0\xBB",      // A8
+    "\xD0\xBC",     "\xD0\xBD",     "\xD0\xBE",     "\xD0\xBF",      // AC
+    "\xE2\x96\x91", "\xE2\x96\x92", "\xE2\x96\x93", "\xE2\x94\x82",  // B0
+    "\xE2\x94\xA4", "\xE2\x95\xA1", "\xE2\x95\xA2", "\xE2\x95\x96",  // B4
+    "\xE2\x95\x95", "\xE2\x95\xA3", "\xE2\x95\x91", "\xE2\x95\x97",  // B8
+    "\xE2\x95\x9D", "\xE2\x95\x9C", "\xE2\x95\x9B", "\xE2\x94\x90",  // BC
+    "\xE2\x94\x94", "\xE2\x94\xB4", "\xE2\x94\xAC", "\xE2\x94\x9C",  // C0
+    "\xE2\x94\x80", "\xE2\x94\xBC", "\xE2\x95\x9E", "\xE2\x95\x9F",  // C4
+    "\xE2\x95\x9A", "\xE2\x95\x94", "\xE2\x95\xA9", "\xE2\x95\xA6",  // C8
+    "\xE2\x95\xA0", "\xE2\x95\x90", "\xE2\x95\xAC", "\xE2\x95\xA7",  // CC
+    "\xE2\x95\xA8", "\xE2\x95\xA4", "\xE2\x95\xA5", "\xE2\x95\x99",  // D0
+    "\xE2\x95\x98", "\xE2\x95\x92", "\xE2\x95\x93", "\xE2\x95\xAB",  // D4
+    "\xE2\x95\xAA", "\xE2\x94\x98", "\xE2\x94\x8C", "\xE2\x96\x88",  // D8
+    "\xE2\x96\x84", "\xE2\x96\x8C", "\xE2\x96\x90", "\xE2\x96\x80",  // DC
+    "\xD1\x80",     "\xD1\x81",     "\xD1\x82",     "\xD1\x83",      // E0
+    "\xD1\x84",     "\xD1\x85",     "\xD1\x86",     "\xD1\x87",      // E4
+    "\xD1\x88",     "\xD1\x89",     "\xD1\x8A",     "\xD1\x8B",      // E8
+    "\xD1\x8C",     "\xD1\x8D",     "\xD1\x8E",     "\xD1\x8F",      // EC
+    "\xD0\x81",     "\xD1\x91",     "\xD0\x84",     "\xD1\x94",      // F0
+    "\xD0\x87",     "\xD1\x97",     "\xD0\x8E",     "\xD1\x9E",      // F4
+    "\xC2\xB0",     "\xE2\x88\x99", "\xC2\xB7",     "\xE2\x88\x9A",  // F8
+    "\xE2\x84\x96", "\xC2\xA4",     "\xE2\x96\xA0", "\xC2\xA0",      // FC
+};
+
+}  // namespace
+
+std::string codePage866ToUtf8(std::string_view bytes) {
+  std::string text;
+  for (char byte : bytes) {
+    const auto value = static_cast<unsigned char>(byte);
+    if (value < 0x80)
+      text.push_back(byte);
+    else
+      text.append(kHighHalf[value - 0x80]);
+  }
+  return text;
+}
+
+}  // namespace ostrel
