@@ -50,9 +50,11 @@ LineVerdict cutCountdownLine(const ShortText& line, CountdownEntry& entry) {
   DateField date = parseDateField(*dateText);
   if (date.problem != DateProblem::none)
     return LineVerdict::refused(describeDateProblem("date", *dateText, date));
-  entry.pattern = ShortText(*pattern);
+  // The entry's texts start empty: appending copies the bytes alone, where assigning a new
+  // text would copy all of its room.
+  entry.pattern.append(*pattern);
   entry.date = date.date;
-  entry.fileName = ShortText(trimSpaces(cutter.rest()));
+  entry.fileName.append(trimSpaces(cutter.rest()));
   LineVerdict verdict;
   warnAboutOpening(cutter, verdict.warnings);
   warnAboutUtf8Template(*pattern, "dates.ctl", verdict.warnings);

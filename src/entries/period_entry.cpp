@@ -166,7 +166,9 @@ LineVerdict cutPeriodLine(const ShortText& line, PeriodEntry& entry) {
         "glyphs; " +
         std::string(kPeriodShape));
   }
-  entry.pattern = ShortText(*pattern);
+  // The entry's texts start empty: appending copies the bytes alone, where assigning a new
+  // text would copy all of its room.
+  entry.pattern.append(*pattern);
   entry.glyphField = cutter.rest();
   takeGlyphs(cutter, entry);
   std::optional<std::string_view> skipped = cutter.takeUntil(',');
@@ -180,7 +182,7 @@ LineVerdict cutPeriodLine(const ShortText& line, PeriodEntry& entry) {
     verdict = takeDateField(cutter, "last day", entry.end);
   if (!verdict.accepted)
     return verdict;
-  entry.fileName = ShortText(trimSpaces(cutter.rest()));
+  entry.fileName.append(trimSpaces(cutter.rest()));
   warnAboutFields(cutter, entry, *pattern, verdict.warnings);
   return verdict;
 }
