@@ -102,8 +102,7 @@ std::optional<std::string> describeGlyphsThatTookTheComma(std::string_view glyph
 }
 
 // The width: the field after the text skipped up to the comma that follows the glyphs.
-LineVerdict takeWidth(LineCutter& cutter, PeriodEntry& entry, std::string_view glyphs,
-                      std::string_view skipped) {
+LineVerdict takeWidth(LineCutter& cutter, PeriodEntry& entry, std::string_view skipped) {
   std::optional<std::string_view> widthText = cutter.takeUntil(',');
   if (!widthText) {
     return LineVerdict::refused("there is no comma after the bar width " + quoted(cutter.rest()) +
@@ -112,7 +111,7 @@ LineVerdict takeWidth(LineCutter& cutter, PeriodEntry& entry, std::string_view g
   IntegerField width = parseIntegerField(trimSpaces(*widthText));
   if (width.problem != NumberProblem::none) {
     if (std::optional<std::string> why =
-            describeGlyphsThatTookTheComma(glyphs, skipped, *widthText))
+            describeGlyphsThatTookTheComma(entry.glyphField, skipped, *widthText))
       return LineVerdict::refused(std::move(*why));
     return LineVerdict::refused(describeNumberProblem("bar width", *widthText, width.problem));
   }
@@ -175,7 +174,7 @@ LineVerdict cutPeriodLine(const ShortText& line, PeriodEntry& entry) {
   if (!skipped)
     return LineVerdict::refused("there is no comma after the bar glyphs; " +
                                 std::string(kPeriodShape));
-  LineVerdict verdict = takeWidth(cutter, entry, entry.glyphField, *skipped);
+  LineVerdict verdict = takeWidth(cutter, entry, *skipped);
   if (verdict.accepted)
     verdict = takeDateField(cutter, "first day", entry.start);
   if (verdict.accepted)
