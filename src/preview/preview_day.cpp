@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <new>
 
-#include "driver/run.h"
-
 namespace ostrel {
 namespace {
 
@@ -36,14 +34,15 @@ std::string isoDate(const ClockReading& clock) {
   return date;
 }
 
-DayPreview previewDay(const ClockReading& clock, PreviewFileSystem& files) {
+DayPreview previewDay(const ClockReading& clock, PreviewFileSystem& files,
+                      const RunOptions& options) {
   DayPreview day;
   day.clock = clock;
   DayRecorder recorder(day, files);
   Console console(static_cast<LineSink&>(recorder), static_cast<NoteSink&>(recorder));
   try {
     day.status = runOstrel(
-        0, [&clock] { return clock; }, files, console);
+        0, [&clock] { return clock; }, files, console, {}, options);
   } catch (const std::bad_alloc&) {
     // As the program itself reports what the collections do not.
     day.printed.emplace_back(std::string(kOutOfMemoryMessage));

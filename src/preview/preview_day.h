@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "calendar/clock_reading.h"
+#include "driver/run.h"
 #include "output/console.h"
 #include "preview/preview_file_system.h"
 
@@ -36,6 +37,7 @@ std::string isoDate(const ClockReading& clock);
 
 /// Runs what ostrel would run at `clock`, on the files as `files` holds them, and leaves them
 /// there as that run would leave them.
-DayPreview previewDay(const ClockReading& clock, PreviewFileSystem& files);
+DayPreview previewDay(const ClockReading& clock, PreviewFileSystem& files,
+                      const RunOptions& options = {});
 
 }  // namespace ostrel

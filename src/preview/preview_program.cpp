@@ -50,7 +50,7 @@ int runDays(const PreviewOptions& options, const ClockReading& first, const Prev
   TextChoices choices{options.form == PreviewForm::raw, options.changesOnly, options.days > 1};
   int status = 0;
   for (std::uint32_t index = 0; index < options.days; ++index) {
-    DayPreview day = previewDay(dayAfter(first, index), files);
+    DayPreview day = previewDay(dayAfter(first, index), files, world.runOptions);
     if (options.form == PreviewForm::json)
       world.output.print(jsonOfDay(day, options.changesOnly));
     else

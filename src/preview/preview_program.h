@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "calendar/clock_reading.h"
+#include "driver/run.h"
 #include "files/file_system.h"
 #include "preview/preview_output.h"
 
@@ -19,6 +20,7 @@ struct PreviewWorld {
   std::function<std::optional<std::string>(const std::string& folder)> enterFolder;
   FileSystem& files;
   PreviewOutput& output;
+  RunOptions runOptions = {};  // what a test may limit
 };
 
 /// The whole of ostrel-preview: reads the arguments after the program name, runs each day
