@@ -184,7 +184,6 @@ struct ForeseenWriter {
   }
 
   void regularFile(const Path& path, const struct stat& status, ReplaceForecast& forecast) const {
-    forecast.kind = OutputKind::regularFile;
     openBytes(path, status, forecast);
     // Leaving the file as it is sets its time, which only its owner may do.
     forecast.keptWhenSame =
@@ -196,10 +195,18 @@ struct ForeseenWriter {
     }
   }
 
+  static OutputKind kindOf(const struct stat& status, bool exists) {
+    if (!exists)
+      return OutputKind::absent;
+    if (S_ISREG(status.st_mode))
+      return OutputKind::regularFile;
+    return S_ISFIFO(status.st_mode) ? OutputKind::fifo : OutputKind::otherFile;
+  }
+
   void foresee(const Path& path, const struct stat& status, bool exists,
                ReplaceForecast& forecast) const {
+    forecast.kind = kindOf(status, exists);
     if (!exists) {
-      forecast.kind = OutputKind::absent;
       if (int error = folderClosed(path))
         forecast.failure = FileError{FileStep::createTemporary, error};
       return;
@@ -208,10 +215,10 @@ struct ForeseenWriter {
       regularFile(path, status, forecast);
       return;
     }
-    forecast.kind = S_ISFIFO(status.st_mode) ? OutputKind::fifo : OutputKind::otherFile;
-    int error = S_ISDIR(status.st_mode)    ? EISDIR
-                : S_ISSOCK(status.st_mode) ? ENXIO
-                                           : notWritable(path);
+    // Written in place: a folder cannot be opened so, nor a socket once it may be written.
+    int error = S_ISDIR(status.st_mode) ? EISDIR : notWritable(path);
+    if (error == 0 && S_ISSOCK(status.st_mode))
+      error = ENXIO;
     if (error != 0)
       forecast.failure = FileError{FileStep::openInPlace, error, true};
   }
@@ -513,6 +520,7 @@ ReplaceForecast PosixFileSystem::foreseeReplace(std::string_view name) {
   }
   forecast.identity = ForeseenWriter::identity(path, status, exists);
   if (isGuarded(path, status, exists)) {
+    forecast.kind = ForeseenWriter::kindOf(status, exists);
     forecast.failure = FileError{FileStep::guarded, 0};
     return forecast;
   }
