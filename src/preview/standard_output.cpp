@@ -19,12 +19,19 @@ StandardPreviewOutput::StandardPreviewOutput() : errors_(stderr), notes_(errors_
 #ifdef _WIN32
   // Text mode would turn each LF into CR LF, and the raw bytes into others.
   _setmode(_fileno(stdout), _O_BINARY);
+  // The console shows the text as UTF-8 while the preview runs; the code page is the
+  // console's, shared with the shell, so it is given back at the end.
+  consoleCodePage_ = GetConsoleOutputCP();
   SetConsoleOutputCP(CP_UTF8);
 #endif
 }
 
 StandardPreviewOutput::~StandardPreviewOutput() {
   std::fflush(stdout);
+#ifdef _WIN32
+  if (consoleCodePage_ != 0)
+    SetConsoleOutputCP(consoleCodePage_);
+#endif
 }
 
 void StandardPreviewOutput::print(std::string_view bytes) {

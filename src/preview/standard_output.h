@@ -12,7 +12,7 @@
 namespace ostrel {
 
 /// The preview's standard output, as bytes, and its standard error, where the run's notes go
-/// as ostrel writes them. On Windows the console is set to show UTF-8.
+/// as ostrel writes them. On Windows the console is set to show UTF-8 while it lives.
 class StandardPreviewOutput final : public PreviewOutput {
  public:
   StandardPreviewOutput();
@@ -24,6 +24,9 @@ class StandardPreviewOutput final : public PreviewOutput {
  private:
   StandardStreamSink errors_;
   NoteLines notes_;
+#ifdef _WIN32
+  unsigned consoleCodePage_ = 0;  // to give back; 0 where there is no console
+#endif
 };
 
 /// Makes `folder` the current folder of the process; the system's reason when it cannot.

@@ -147,7 +147,7 @@ class Reader {
       std::optional<JsonValue> member = next();
       if (!member)
         return std::nullopt;
-      value.members.emplace_back(std::move(key), std::move(*member));
+      value.members.push_back({std::move(key), std::move(*member)});
       skipSpaces();
       if (take("}"))
         return value;
@@ -181,9 +181,9 @@ std::optional<char32_t> nextCharacter(std::string_view text, std::size_t& positi
 
 const JsonValue& JsonValue::operator[](std::string_view key) const {
   static const JsonValue kNull;
-  for (const auto& [name, value] : members) {
-    if (name == key)
-      return value;
+  for (const JsonMember& member : members) {
+    if (member.name == key)
+      return member.value;
   }
   return kNull;
 }

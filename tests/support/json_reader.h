@@ -4,10 +4,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace ostrel::testing {
+
+struct JsonMember;
 
 /// A JSON value as read, for tests of what the preview prints. Strings are kept in UTF-8.
 struct JsonValue {
@@ -17,11 +18,16 @@ struct JsonValue {
   std::int64_t number = 0;  // whole numbers only
   std::string text;
   std::vector<JsonValue> items;
-  std::vector<std::pair<std::string, JsonValue>> members;  // in the order written
+  std::vector<JsonMember> members;  // in the order written
 
   /// The member named `key`; a null value when there is none.
   const JsonValue& operator[](std::string_view key) const;
   bool isNull() const { return kind == Kind::null; }
+};
+
+struct JsonMember {
+  std::string name;
+  JsonValue value;
 };
 
 /// The one value `text` holds, spaces around it allowed; nothing when it is not exactly one
