@@ -57,12 +57,13 @@ std::string snapshotOf(const fs::path& folder) {
     listing += entry.path().lexically_relative(folder).generic_string();
     struct stat status {};
     ::lstat(entry.path().c_str(), &status);
-    listing += " " + std::to_string(status.st_mode) + " " + std::to_string(status.st_mtim.tv_sec) +
-               "." + std::to_string(status.st_mtim.tv_nsec);
+    listing.append(" ").append(std::to_string(status.st_mode)).append(" ");
+    listing.append(std::to_string(status.st_mtim.tv_sec)).append(".");
+    listing.append(std::to_string(status.st_mtim.tv_nsec));
     if (entry.is_symlink())
-      listing += " -> " + fs::read_symlink(entry.path()).string();
+      listing.append(" -> ").append(fs::read_symlink(entry.path()).string());
     else if (entry.is_regular_file())
-      listing += " " + readBytes(entry.path());
+      listing.append(" ").append(readBytes(entry.path()));
     listing += "\n";
   }
   return listing;

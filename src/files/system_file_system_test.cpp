@@ -143,8 +143,8 @@ std::string snapshot() {
   for (const auto& entry : fs::recursive_directory_iterator(".")) {
     listing += entry.path().generic_string();
     if (entry.is_regular_file()) {
-      listing += " " + std::to_string(entry.file_size()) + " " +
-                 std::to_string(entry.last_write_time().time_since_epoch().count());
+      listing.append(" ").append(std::to_string(entry.file_size())).append(" ");
+      listing.append(std::to_string(entry.last_write_time().time_since_epoch().count()));
     }
     listing += "\n";
   }
@@ -422,7 +422,8 @@ TEST(SystemFileSystem, ForeseesTheOutcomeOfEveryKindOfName) {
     for (const Situation* situation : situations) {
       ReplaceForecast forecast = files->foreseeReplace(situation->name);
       bool kept = situation->sameBytes && forecast.keptWhenSame;
-      out += std::string(situation->name) + ": " + outcome(kept ? std::nullopt : forecast.failure);
+      out.append(situation->name).append(": ");
+      out.append(outcome(kept ? std::nullopt : forecast.failure));
       out += forecast.kind == OutputKind::regularFile ? " (a file)\n" : "\n";
     }
   });
@@ -436,8 +437,8 @@ TEST(SystemFileSystem, ForeseesTheOutcomeOfEveryKindOfName) {
     for (const Situation* situation : situations) {
       struct stat status {};
       bool regular = ::stat(situation->name, &status) == 0 && S_ISREG(status.st_mode);
-      out += std::string(situation->name) + ": " +
-             outcome(replace(*files, situation->name, situation->sameBytes ? "same" : "new"));
+      out.append(situation->name).append(": ");
+      out.append(outcome(replace(*files, situation->name, situation->sameBytes ? "same" : "new")));
       out += regular ? " (a file)\n" : "\n";
     }
   });

@@ -6,41 +6,22 @@ namespace ostrel {
 
 void appendJsonString(std::string_view bytes, std::string& into) {
   static constexpr char kHex[] = "0123456789ABCDEF";
+  // The bytes that have an escape of one letter, and those letters.
+  static constexpr std::string_view kEscaped = "\"\\\b\f\n\r\t";
+  static constexpr std::string_view kLetters = "\"\\bfnrt";
   into.push_back('"');
   for (char byte : bytes) {
     auto value = static_cast<unsigned char>(byte);
-    switch (value) {
-      case '"':
-        into.append("\\\"");
-        continue;
-      case '\\':
-        into.append("\\\\");
-        continue;
-      case '\b':
-        into.append("\\b");
-        continue;
-      case '\f':
-        into.append("\\f");
-        continue;
-      case '\n':
-        into.append("\\n");
-        continue;
-      case '\r':
-        into.append("\\r");
-        continue;
-      case '\t':
-        into.append("\\t");
-        continue;
-      default:
-        break;
-    }
-    if (value < 0x20 || value == 0x7F) {
+    if (std::size_t escape = kEscaped.find(byte); escape != std::string_view::npos) {
+      into.push_back('\\');
+      into.push_back(kLetters[escape]);
+    } else if (value < 0x20 || value == 0x7F) {
       into.append("\\u00");
       into.push_back(kHex[value >> 4]);
       into.push_back(kHex[value & 15]);
-      continue;
+    } else {
+      appendUtf8(codePage866Character(value), into);
     }
-    appendUtf8(codePage866Character(value), into);
   }
   into.push_back('"');
 }
