@@ -128,7 +128,7 @@ std::optional<std::string> heldBy(const fs::path& path) {
 // One day of the preview's JSON against the run of ostrel in `folder` that day; what the run
 // wrote on standard error is added to `reasons`.
 void expectSameDay(const JsonValue& day, const fs::path& folder, const ClockReading& clock,
-                   std::string& reasons) {
+                   std::string& reasons, const std::vector<std::string>& asUser = {}) {
   ASSERT_EQ(day["date"].text, isoDate(clock));
   ASSERT_EQ(day["hour"].number, clock.hour);
   // What each file the preview names holds before the run, by the file it denotes then.
@@ -144,8 +144,9 @@ void expectSameDay(const JsonValue& day, const fs::path& folder, const ClockRead
   std::snprintf(time, sizeof time, "%s %02u:20:00", isoDate(clock).c_str(), unsigned{clock.hour});
   fs::path here = fs::current_path();
   fs::current_path(folder);
-  BinaryResult run = testing::runBinary(testing::shippedBinaryPath(), {},
-                                        {"env", "TZ=UTC0", OSTREL_FAKETIME, time});
+  std::vector<std::string> launcher = asUser;
+  launcher.insert(launcher.end(), {"env", "TZ=UTC0", OSTREL_FAKETIME, time});
+  BinaryResult run = testing::runBinary(testing::shippedBinaryPath(), {}, launcher);
   fs::current_path(here);
   reasons += run.standardError;
   EXPECT_EQ(day["status"].number, run.exitStatus);
@@ -239,6 +240,68 @@ TEST(PreviewBinary, ShowsWhatOstrelWritesForRandomControlFiles) {
     const std::vector<ClockReading> days = testing::randomDays(engine, 0);
     expectSameDays(controlFiles, days[engine() % days.size()], 4);
   }
+}
+
+// A folder of nobody's where permissions decide what can be written: a folder closed to new
+// files, files nobody may not write, files of root, a file with two names.
+void setUpClosedFolder(const fs::path& folder) {
+  const uid_t nobody = 65534;
+  fs::create_directories(folder / "closed");
+  writeBytes(folder / "dates.ctl",
+             "\"%DPAST\",1/1/2024,open.txt\r\n\"%DPAST\",1/1/2024,closed/open.txt\r\n"
+             "\"%DPAST\",1/1/2024,closed/locked.txt\r\n\"same\",1/1/2024,closed/same.txt\r\n"
+             "\"%DPAST\",1/1/2024,closed/new.txt\r\n\"%DPAST\",1/1/2024,theirs.txt\r\n"
+             "\"%DPAST\",1/1/2024,theirs-open.txt\r\n\"%DPAST\",1/1/2024,linked.txt\r\n");
+  writeBytes(folder / "periods.ctl", "");
+  const std::pair<const char*, mode_t> ofNobody[] = {{"open.txt", 0644},
+                                                     {"closed/open.txt", 0644},
+                                                     {"closed/locked.txt", 0444},
+                                                     {"closed/same.txt", 0444},
+                                                     {"linked.txt", 0444}};
+  for (const auto& [name, mode] : ofNobody) {
+    writeBytes(folder / name,
+               std::string_view(name).ends_with("same.txt") ? "same\r\n" : "old\r\n");
+    ::chmod((folder / name).c_str(), mode);
+    ::chown((folder / name).c_str(), nobody, nobody);
+  }
+  fs::create_hard_link(folder / "linked.txt", folder / "linked-too.txt");
+  writeBytes(folder / "theirs.txt", "old\r\n");
+  writeBytes(folder / "theirs-open.txt", "old\r\n");
+  ::chmod((folder / "theirs-open.txt").c_str(), 0666);
+  ::chown(folder.c_str(), nobody, nobody);
+  ::chown((folder / "closed").c_str(), nobody, nobody);
+  ::chmod((folder / "closed").c_str(), 0555);
+}
+
+// Run as nobody, the preview foresees each write that permissions deny as ostrel meets it.
+TEST(PreviewBinary, ForeseesWhatPermissionsDenyAsOstrelMeetsIt) {
+  if (!haveFaketime() || ::geteuid() != 0 || !fs::exists("/usr/bin/setpriv"))
+    GTEST_SKIP() << "needs root, to run both programs as nobody, faketime and setpriv";
+  const std::vector<std::string> asNobody = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                             "--clear-groups"};
+  TemporaryDirectory directory;
+  ::chmod(".", 0755);
+  setUpClosedFolder("preview");
+  setUpClosedFolder("ostrel");
+  const std::string untouched = snapshotOf("preview");
+  BinaryResult preview = testing::runBinary(
+      testing::previewBinaryPath(),
+      {"--json", "--date", "2024-03-15", "--hour", "10", "--days", "2", "preview"}, asNobody);
+  EXPECT_EQ(preview.exitStatus, 64);
+  std::vector<std::string> lines = splitLines(preview.standardOutput, "\n");
+  ASSERT_EQ(lines.size(), 2u) << preview.standardOutput << preview.standardError;
+  std::string reasons;
+  for (int index = 0; index < 2; ++index) {
+    std::optional<JsonValue> day = testing::parseJson(lines[index]);
+    ASSERT_TRUE(day) << lines[index];
+    expectSameDay(*day, "ostrel", dayAfter({2024, 3, 15, 10}, index), reasons, asNobody);
+  }
+  EXPECT_NE(reasons.find("closed/locked.txt: cannot open it for writing (Permission denied)"),
+            std::string::npos)
+      << reasons;
+  EXPECT_EQ(snapshotOf("preview"), untouched);
+  ::chmod("preview/closed", 0755);  // so that the folder can be removed
+  ::chmod("ostrel/closed", 0755);
 }
 
 // Output names of every kind beside the control files: a regular file, a link to one, a
