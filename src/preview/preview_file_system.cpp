@@ -56,6 +56,36 @@ OldBytes readOldBytes(ReadableFile& file, const std::string& text, bool keep) {
   return old;
 }
 
+// What the name holds before the replacement, against the new bytes.
+struct Held {
+  bool exists;
+  bool same;          // holds the new bytes already
+  bool keptWhenSame;  // and would then be left as it is
+};
+
+// Sets what `file` held before: what an earlier replacement left, or what is on the disk.
+Held compareWithHeld(ReplaceForecast& forecast, const WrittenTexts& written, bool keepOldTexts,
+                     PreviewFile& file) {
+  auto earlier = written.find(forecast.identity);
+  if (earlier != written.end()) {
+    // Written by an earlier replacement, so a regular file of the run's own.
+    file.kind = OutputKind::regularFile;
+    file.oldText = keepOldTexts ? earlier->second : nullptr;
+    bool kept = forecast.keptWhenSame || forecast.kind == OutputKind::absent;
+    return {true, *earlier->second == *file.text, kept};
+  }
+  Held held{forecast.kind != OutputKind::absent, false, forecast.keptWhenSame};
+  if (forecast.bytes) {
+    OldBytes old = readOldBytes(*forecast.bytes, *file.text, keepOldTexts);
+    held.same = old.same;
+    file.oldText = std::move(old.kept);
+    file.oldTextError = old.error;
+  } else if (forecast.kind == OutputKind::regularFile) {
+    file.oldTextError = forecast.readError;
+  }
+  return held;
+}
+
 }  // namespace
 
 PreviewFileSystem::PreviewFileSystem(FileSystem& system, bool keepOldTexts)
@@ -80,37 +110,19 @@ std::string PreviewFileSystem::currentFolder() const {
 }
 
 std::optional<FileError> PreviewFileSystem::replaceFile(std::string_view name, ByteSource& source) {
-  PreviewFile file{
-      std::string(name), FileState::changed, OutputKind::absent, takeAll(source), nullptr, 0};
   ReplaceForecast forecast = system_.foreseeReplace(name);
-  file.kind = forecast.kind;
-  bool same = false;
-  bool exists = forecast.kind != OutputKind::absent;
-  bool keptWhenSame = forecast.keptWhenSame;
-  auto earlier = written_.find(forecast.identity);
-  if (earlier != written_.end()) {
-    // Written by an earlier replacement, so a regular file of the run's own.
-    same = *earlier->second == *file.text;
-    exists = true;
-    keptWhenSame = keptWhenSame || forecast.kind == OutputKind::absent;
-    file.oldText = keepOldTexts_ ? earlier->second : nullptr;
-  } else if (forecast.bytes) {
-    OldBytes old = readOldBytes(*forecast.bytes, *file.text, keepOldTexts_);
-    same = old.same;
-    file.oldText = std::move(old.kept);
-    file.oldTextError = old.error;
-  } else if (forecast.kind == OutputKind::regularFile) {
-    file.oldTextError = forecast.readError;
-  }
+  PreviewFile file{
+      std::string(name), FileState::changed, forecast.kind, takeAll(source), nullptr, 0};
+  const Held held = compareWithHeld(forecast, written_, keepOldTexts_, file);
   std::optional<FileError> failure = forecast.failure;
-  if (same && keptWhenSame)
+  if (held.same && held.keptWhenSame)
     failure.reset();
   if (failure)
     file.state = FileState::failed;
-  else if (same)
+  else if (held.same)
     file.state = FileState::unchanged;
   else
-    file.state = exists ? FileState::changed : FileState::created;
+    file.state = held.exists ? FileState::changed : FileState::created;
   // A FIFO or a device keeps nothing of what goes through it.
   bool keeps = forecast.kind == OutputKind::absent || forecast.kind == OutputKind::regularFile;
   if (!failure && keeps)

@@ -28,6 +28,9 @@ struct PreviewFile {
   int oldTextError = 0;  // why the old text could not be read
 };
 
+/// What replacements left, by the identity of the file (ReplaceForecast::identity).
+using WrittenTexts = std::map<std::string, std::shared_ptr<const std::string>>;
+
 /// A file system that reads the control files through `system` and, in place of replacing an
 /// output file, keeps what it would hold. Each replacement ends as `system` foresees it would,
 /// so that the run reports the failures it would meet, word for word. Files replaced in one
@@ -52,8 +55,7 @@ class PreviewFileSystem final : public FileSystem {
   FileSystem& system_;
   const bool keepOldTexts_;
   std::set<std::string, std::less<>> guarded_;
-  // What the replacements of this run and the runs before left, by the file's identity.
-  std::map<std::string, std::shared_ptr<const std::string>> written_;
+  WrittenTexts written_;  // by this run and the runs before
   std::vector<PreviewFile> files_;
 };
 
