@@ -134,6 +134,11 @@ TEST(PreviewProgram, PrintsOneExactLineOfJsonADay) {
       "\"unchanged\", \"text\": \"Since 74 \\\"\\r\\n\\\\ \xD0\xB4 \\\\t\\r\\n\"}], \"notes\": "
       "[{\"file\": \"dates.ctl\", \"line\": 1, \"kind\": \"refused\", \"text\": \"the date "
       "1/1/2024 has passed, and %DREMAIN counts only towards a date still to come\"}]}\n");
+  Ran changes = runWith({"--json", "--changes", "--date", "2024-03-15", "--hour", "7"}, files);
+  std::vector<testing::JsonValue> days = jsonLines(changes.output.out);
+  ASSERT_EQ(days.size(), 1u);
+  EXPECT_TRUE(days[0]["files"].items.empty());  // b.txt stays as it is
+  EXPECT_EQ(days[0]["notes"].items.size(), 1u);
 }
 
 TEST(PreviewProgram, ShowsEachFileUnderAHeadingThenTheMessagesWithTheirReasons) {
