@@ -1,0 +1,28 @@
+#include "output/console.h"
+
+namespace ostrel {
+namespace {
+
+// Room for the longest note about an output file: a name, the failing step and the system's
+// reason.
+constexpr std::size_t kNoteRoom = 4096;
+
+}  // namespace
+
+std::string_view formatNote(const Note& note, std::string& line) {
+  line.clear();
+  line.append(note.file);
+  if (note.line) {
+    line.push_back(':');
+    line.append(std::to_string(*note.line));
+  }
+  line.append(": ");
+  line.append(note.text);
+  return line;
+}
+
+NoteLines::NoteLines(LineSink& lines) : lines_(lines) {
+  line_.reserve(kNoteRoom);
+}
+
+}  // namespace ostrel
