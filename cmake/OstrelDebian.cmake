@@ -62,8 +62,9 @@ and the Russian words for days, hours and months. Each run reads dates.ctl and
 periods.ctl from the current folder and rewrites every file they name, in code
 page 866 with CR LF line ends.
 
-The package also holds ostrel-text, which prints such a file as UTF-8 for
-status bars (with JSON for waybar), hourly systemd user units that run Ostrel
-in ~/ostrel, and recipes for status bars and a web page.")
+The package also holds ostrel-preview, which shows what a run would write on
+any day and hour without writing anything, ostrel-text, which prints such a
+file as UTF-8 for status bars (with JSON for waybar), hourly systemd user units
+that run Ostrel in ~/ostrel, and recipes for status bars and a web page.")
 set(CPACK_SOURCE_GENERATOR "")
 include(CPack)

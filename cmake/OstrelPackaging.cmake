@@ -9,16 +9,18 @@ option(OSTREL_DEBIAN_PACKAGE "Install the Debian copyright and changelog files a
 set(OSTREL_PACKAGE_CONTACT "The Ostrel developers <ostrel@example.org>" CACHE STRING
     "Maintainer of the Debian package")
 
-install(TARGETS ostrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS ostrel ostrel-preview RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # strip keeps the compilers' version notes in .comment, which are no use to anyone running
-# the program; take them out too, as Debian's own packages do.
+# the programs; take them out too, as Debian's own packages do.
 if(CMAKE_OBJCOPY AND NOT WIN32)
-  install(CODE "
-    if(CMAKE_INSTALL_DO_STRIP)
-      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
-        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/ostrel\"
-        COMMAND_ERROR_IS_FATAL ANY)
-    endif()")
+  foreach(program ostrel ostrel-preview)
+    install(CODE "
+      if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}\"
+          COMMAND_ERROR_IS_FATAL ANY)
+      endif()")
+  endforeach()
 endif()
 # The Windows zip is put together by scripts/package from the cross build.
 if(WIN32)
@@ -48,7 +50,7 @@ function(ostrel_compress source)  # appends the .gz of source to ostrel_compress
   set(ostrel_compressed_files ${ostrel_compressed_files} ${target} PARENT_SCOPE)
 endfunction()
 
-foreach(page ostrel ostrel-text)
+foreach(page ostrel ostrel-preview ostrel-text)
   configure_file(docs/${page}.1.in ${PROJECT_BINARY_DIR}/${page}.1 @ONLY)
   if(OSTREL_GZIP)
     ostrel_compress(${PROJECT_BINARY_DIR}/${page}.1)

@@ -356,7 +356,9 @@ TEST(Reasons, RussianInCodePage866IsNotTakenForUtf8) {
     const std::string text = words[index] + words[index + 1] + " " + words[index + 2];
     dates += "\"" + text + " %DPAST %DTOKEN\",1/1/2000,d.txt\r\n";
     // Appended one by one: a chain of + trips a false warning of GCC 12.
-    utf8Dates.append("\"").append(codePage866ToUtf8(text)).append(" %DPAST\",1/1/2000,d.txt\r\n");
+    utf8Dates.push_back('"');
+    appendUtf8FromCodePage866(text, utf8Dates);
+    utf8Dates.append(" %DPAST\",1/1/2000,d.txt\r\n");
     periods += "\"" + text + " %PERCENTS\" \"..\",1,1/1/0,31/12/0,p.txt\r\n";
   }
   testing::ProgramRun run =

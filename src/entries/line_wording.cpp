@@ -141,10 +141,12 @@ void warnAboutUtf8Letters(std::string_view pattern, std::string_view kind,
   if (word.empty())
     return;
   const std::string file(kind);
+  std::string shown;
+  appendUtf8FromCodePage866(word, shown);
   warnings.push_back("the template holds UTF-8 Cyrillic (" + quoted(word) +
                      "), which is written as it stands beside the code page 866 words and so "
                      "shows as " +
-                     quoted(codePage866ToUtf8(word)) +
+                     quoted(shown) +
                      "; convert the file to code page 866: iconv -f UTF-8 -t CP866 " + file + " >" +
                      file + ".866 && mv " + file + ".866 " + file);
 }

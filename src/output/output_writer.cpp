@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "text/escaped_text.h"
 #include "text/short_text.h"
 
 namespace ostrel {
@@ -103,8 +102,7 @@ const char* stepWording(FileStep step) {
   }
 }
 
-// Put together in fixed buffers: nothing may be allocated while the files are written. The
-// message keeps the name's bytes, as it always has; the reason, read on a terminal, escapes them.
+// Put together in fixed buffers: nothing may be allocated while the files are written.
 void reportWriteFailure(std::string_view name, std::initializer_list<std::string_view> why,
                         Console& console) {
   name = name.substr(0, ShortText::kCapacity);  // a name never is longer; the buffers hold no more
@@ -113,12 +111,12 @@ void reportWriteFailure(std::string_view name, std::initializer_list<std::string
   std::size_t length = kStart.copy(message, kStart.size());
   length += name.copy(message + length, name.size());
   message[length++] = '.';
-  char reason[kMostEscapedBytes * ShortText::kCapacity + 512];
-  std::size_t reasonLength = escapeText(name, reason, sizeof reason);
-  reasonLength += std::string_view(": ").copy(reason + reasonLength, 2);
+  char reason[512];
+  std::size_t reasonLength = 0;
   for (std::string_view part : why)
     reasonLength += part.copy(reason + reasonLength, sizeof reason - reasonLength);
-  console.report(std::string_view(message, length), std::string_view(reason, reasonLength));
+  console.report(std::string_view(message, length), {name, std::nullopt, NoteKind::cannotWrite,
+                                                     std::string_view(reason, reasonLength)});
 }
 
 void reportFileError(std::string_view name, const FileError& error, Console& console) {

@@ -5,55 +5,54 @@
 namespace ostrel {
 namespace {
 
-// The UTF-8 of the bytes 0x80 to 0xFF: the capitals, the small letters to \xAF, the shades and
-// line drawing, the small letters from \xE0 on, then the letters with marks and a few signs.
-constexpr std::array<std::string_view, 128> kHighHalf = {
-    "\xD0\x90",     "\xD0\x91",     "\xD0\x92",     "\xD0\x93",      // 80
-    "\xD0\x94",     "\xD0\x95",     "\xD0\x96",     "\xD0\x97",      // 84
-    "\xD0\x98",     "\xD0\x99",     "\xD0\x9A",     "\xD0\x9B",      // 88
-    "\xD0\x9C",     "\xD0\x9D",     "\xD0\x9E",     "\xD0\x9F",      // 8C
-    "\xD0\xA0",     "\xD0\xA1",     "\xD0\xA2",     "\xD0\xA3",      // 90
-    "\xD0\xA4",     "\xD0\xA5",     "\xD0\xA6",     "\xD0\xA7",      // 94
-    "\xD0\xA8",     "\xD0\xA9",     "\xD0\xAA",     "\xD0\xAB",      // 98
-    "\xD0\xAC",     "\xD0\xAD",     "\xD0\xAE",     "\xD0\xAF",      // 9C
-    "\xD0\xB0",     "\xD0\xB1",     "\xD0\xB2",     "\xD0\xB3",      // A0
-    "\xD0\xB4",     "\xD0\xB5",     "\xD0\xB6",     "\xD0\xB7",      // A4
-    "\xD0\xB8",     "\xD0\xB9",     "\xD0\xBA",     "\xD0\xBB",      // A8
-    "\xD0\xBC",     "\xD0\xBD",     "\xD0\xBE",     "\xD0\xBF",      // AC
-    "\xE2\x96\x91", "\xE2\x96\x92", "\xE2\x96\x93", "\xE2\x94\x82",  // B0
-    "\xE2\x94\xA4", "\xE2\x95\xA1", "\xE2\x95\xA2", "\xE2\x95\x96",  // B4
-    "\xE2\x95\x95", "\xE2\x95\xA3", "\xE2\x95\x91", "\xE2\x95\x97",  // B8
-    "\xE2\x95\x9D", "\xE2\x95\x9C", "\xE2\x95\x9B", "\xE2\x94\x90",  // BC
-    "\xE2\x94\x94", "\xE2\x94\xB4", "\xE2\x94\xAC", "\xE2\x94\x9C",  // C0
-    "\xE2\x94\x80", "\xE2\x94\xBC", "\xE2\x95\x9E", "\xE2\x95\x9F",  // C4
-    "\xE2\x95\x9A", "\xE2\x95\x94", "\xE2\x95\xA9", "\xE2\x95\xA6",  // C8
-    "\xE2\x95\xA0", "\xE2\x95\x90", "\xE2\x95\xAC", "\xE2\x95\xA7",  // CC
-    "\xE2\x95\xA8", "\xE2\x95\xA4", "\xE2\x95\xA5", "\xE2\x95\x99",  // D0
-    "\xE2\x95\x98", "\xE2\x95\x92", "\xE2\x95\x93", "\xE2\x95\xAB",  // D4
-    "\xE2\x95\xAA", "\xE2\x94\x98", "\xE2\x94\x8C", "\xE2\x96\x88",  // D8
-    "\xE2\x96\x84", "\xE2\x96\x8C", "\xE2\x96\x90", "\xE2\x96\x80",  // DC
-    "\xD1\x80",     "\xD1\x81",     "\xD1\x82",     "\xD1\x83",      // E0
-    "\xD1\x84",     "\xD1\x85",     "\xD1\x86",     "\xD1\x87",      // E4
-    "\xD1\x88",     "\xD1\x89",     "\xD1\x8A",     "\xD1\x8B",      // E8
-    "\xD1\x8C",     "\xD1\x8D",     "\xD1\x8E",     "\xD1\x8F",      // EC
-    "\xD0\x81",     "\xD1\x91",     "\xD0\x84",     "\xD1\x94",      // F0
-    "\xD0\x87",     "\xD1\x97",     "\xD0\x8E",     "\xD1\x9E",      // F4
-    "\xC2\xB0",     "\xE2\x88\x99", "\xC2\xB7",     "\xE2\x88\x9A",  // F8
-    "\xE2\x84\x96", "\xC2\xA4",     "\xE2\x96\xA0", "\xC2\xA0",      // FC
+// The bytes from 0x80 on; those below are ASCII.
+constexpr std::array<char16_t, 128> kUpperHalf = {
+    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417,  // 80
+    0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F,  // 88
+    0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427,  // 90
+    0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F,  // 98
+    0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437,  // A0
+    0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F,  // A8
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // B0
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,  // B8
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // C0
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,  // C8
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // D0
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,  // D8
+    0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,  // E0
+    0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,  // E8
+    0x0401, 0x0451, 0x0404, 0x0454, 0x0407, 0x0457, 0x040E, 0x045E,  // F0
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x2116, 0x00A4, 0x25A0, 0x00A0,  // F8
 };
 
 }  // namespace
 
-std::string codePage866ToUtf8(std::string_view bytes) {
-  std::string text;
-  for (char byte : bytes) {
-    const auto value = static_cast<unsigned char>(byte);
-    if (value < 0x80)
-      text.push_back(byte);
-    else
-      text.append(kHighHalf[value - 0x80]);
+char32_t codePage866Character(unsigned char byte) {
+  return byte < 0x80 ? char32_t{byte} : char32_t{kUpperHalf[byte - 0x80]};
+}
+
+void appendUtf8(char32_t character, std::string& into) {
+  auto put = [&into](char32_t value) { into.push_back(static_cast<char>(value)); };
+  if (character < 0x80) {
+    put(character);
+  } else if (character < 0x800) {
+    put(0xC0 | (character >> 6));
+    put(0x80 | (character & 0x3F));
+  } else if (character < 0x10000) {
+    put(0xE0 | (character >> 12));
+    put(0x80 | ((character >> 6) & 0x3F));
+    put(0x80 | (character & 0x3F));
+  } else {
+    put(0xF0 | (character >> 18));
+    put(0x80 | ((character >> 12) & 0x3F));
+    put(0x80 | ((character >> 6) & 0x3F));
+    put(0x80 | (character & 0x3F));
   }
-  return text;
+}
+
+void appendUtf8FromCodePage866(std::string_view bytes, std::string& into) {
+  for (char byte : bytes)
+    appendUtf8(codePage866Character(static_cast<unsigned char>(byte)), into);
 }
 
 }  // namespace ostrel

@@ -2,30 +2,72 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+
+#include "support/json_reader.h"
+
+#ifdef __GLIBC__
+#include <iconv.h>
+#endif
 
 namespace ostrel {
 namespace {
 
-TEST(CodePage866, ShowsEachByteAsTheCharacterItStandsFor) {
-  const struct {
-    std::string bytes;
-    std::string utf8;
-  } cases[] = {
-      {"ASCII stays 7", "ASCII stays 7"},
-      // The words of the counts: day, hours, months.
-      {"\xA4\xA5\xAD\xEC", "\xD0\xB4\xD0\xB5\xD0\xBD\xD1\x8C"},
-      {"\xE7\xA0\xE1\xAE\xA2", "\xD1\x87\xD0\xB0\xD1\x81\xD0\xBE\xD0\xB2"},
-      {"\xAC\xA5\xE1\xEF\xE6\xA5\xA2", "\xD0\xBC\xD0\xB5\xD1\x81\xD1\x8F\xD1\x86\xD0\xB5\xD0\xB2"},
-      // The first and last capital and small letter, and the letters with marks.
-      {"\x80\x9F\xA0\xEF\xF0\xF1", "\xD0\x90\xD0\xAF\xD0\xB0\xD1\x8F\xD0\x81\xD1\x91"},
-      // Shades, blocks and lines, as bars use them, and the two that UTF-8 Cyrillic starts with.
-      {"\xB0\xB1\xB2\xDB", "\xE2\x96\x91\xE2\x96\x92\xE2\x96\x93\xE2\x96\x88"},
-      {"\xD0\xD1\xC4\xCD", "\xE2\x95\xA8\xE2\x95\xA4\xE2\x94\x80\xE2\x95\x90"},
-      {"\xF8\xFC\xFF", "\xC2\xB0\xE2\x84\x96\xC2\xA0"},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(codePage866ToUtf8(c.bytes), c.utf8);
+std::string everyByte() {
+  std::string bytes;
+  for (int byte = 0; byte < 256; ++byte)
+    bytes.push_back(static_cast<char>(byte));
+  return bytes;
+}
+
+TEST(CodePage866, EveryByteHasACharacterOfItsOwnAndComesBack) {
+  std::set<char32_t> characters;
+  for (int byte = 0; byte < 256; ++byte) {
+    char32_t character = codePage866Character(static_cast<unsigned char>(byte));
+    EXPECT_TRUE(characters.insert(character).second) << "byte " << byte << " shares its character";
+    if (byte < 0x80) {
+      EXPECT_EQ(character, static_cast<char32_t>(byte));
+    }
+  }
+  std::string utf8;
+  appendUtf8FromCodePage866(everyByte(), utf8);
+  EXPECT_EQ(testing::codePage866FromUtf8(utf8), everyByte());
+}
+
+TEST(CodePage866, TheWordsOfTheProgramComeOutAsRussian) {
+  std::string utf8;
+  appendUtf8FromCodePage866("\xA4\xAD\xA5\xA9 \xE7\xA0\xE1\xAE\xA2 \x8C\xA5\xE1\xEF\xE6", utf8);
+  EXPECT_EQ(utf8,
+            "\xD0\xB4\xD0\xBD\xD0\xB5\xD0\xB9 \xD1\x87\xD0\xB0\xD1\x81\xD0\xBE\xD0\xB2 "
+            "\xD0\x9C\xD0\xB5\xD1\x81\xD1\x8F\xD1\x86");
+  utf8.clear();
+  appendUtf8FromCodePage866("\xB0\xDB\xFF", utf8);  // the bar glyphs and a no-break space
+  EXPECT_EQ(utf8, "\xE2\x96\x91\xE2\x96\x88\xC2\xA0");
+}
+
+// The system's converter, where there is one here, knows the same table.
+TEST(CodePage866, AgreesWithTheSystemsConverter) {
+#ifdef __GLIBC__
+  iconv_t converter = iconv_open("UTF-8", "CP866");
+  if (converter == reinterpret_cast<iconv_t>(-1))
+    GTEST_SKIP() << "this system's iconv has no CP866";
+  for (int byte = 0; byte < 256; ++byte) {
+    char in[1] = {static_cast<char>(byte)};
+    char out[8] = {};
+    char* from = in;
+    char* to = out;
+    std::size_t inLeft = 1;
+    std::size_t outLeft = sizeof out;
+    ASSERT_NE(iconv(converter, &from, &inLeft, &to, &outLeft), static_cast<std::size_t>(-1));
+    std::string mine;
+    appendUtf8(codePage866Character(static_cast<unsigned char>(byte)), mine);
+    EXPECT_EQ(mine, std::string(out, sizeof out - outLeft)) << "byte " << byte;
+  }
+  iconv_close(converter);
+#else
+  GTEST_SKIP() << "no iconv to compare with";
+#endif
 }
 
 }  // namespace

@@ -39,6 +39,8 @@ class FakeFileSystem final : public FileSystem {
 
   std::unique_ptr<ReadableFile> openForReading(const char* name, int& error) override;
   std::optional<FileError> replaceFile(std::string_view name, ByteSource& source) override;
+  /// Foresees the failures of the steps before writing: inspect, createTemporary, openInPlace.
+  ReplaceForecast foreseeReplace(std::string_view name) override;
   void guard(const char* name) override { guarded_.push_back(resolve(name)); }
   std::string currentFolder() const override { return currentFolder_; }
 
