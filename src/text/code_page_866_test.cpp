@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <set>
 #include <string>
 
@@ -14,13 +15,6 @@
 namespace ostrel {
 namespace {
 
-std::string everyByte() {
-  std::string bytes;
-  for (int byte = 0; byte < 256; ++byte)
-    bytes.push_back(static_cast<char>(byte));
-  return bytes;
-}
-
 TEST(CodePage866, EveryByteHasACharacterOfItsOwnAndComesBack) {
   std::set<char32_t> characters;
   for (int byte = 0; byte < 256; ++byte) {
@@ -30,9 +24,11 @@ TEST(CodePage866, EveryByteHasACharacterOfItsOwnAndComesBack) {
       EXPECT_EQ(character, static_cast<char32_t>(byte));
     }
   }
+  std::string everyByte(256, '\0');
+  std::iota(everyByte.begin(), everyByte.end(), '\0');
   std::string utf8;
-  appendUtf8FromCodePage866(everyByte(), utf8);
-  EXPECT_EQ(testing::codePage866FromUtf8(utf8), everyByte());
+  appendUtf8FromCodePage866(everyByte, utf8);
+  EXPECT_EQ(testing::codePage866FromUtf8(utf8), everyByte);
 }
 
 TEST(CodePage866, TheWordsOfTheProgramComeOutAsRussian) {
