@@ -12,6 +12,7 @@
 #include "driver/processors.h"
 #include "driver/version.h"
 #include "output/output_writer.h"
+#include "text/escaped_text.h"
 
 namespace ostrel {
 namespace {
@@ -43,10 +44,14 @@ std::string openFailureReason(int error, const FileSystem& files) {
   if (error == ENOENT) {
     std::string folder = files.currentFolder();
     reason += folder.empty() ? " (Ostrel reads it from the folder it runs in)"
-                             : " (Ostrel looked for it in " + folder + ")";
+                             : " (Ostrel looked for it in " + escapeText(folder) + ")";
   }
   return reason;
 }
+
+constexpr const char* kArgumentReason =
+    "takes no arguments; it reads dates.ctl and periods.ctl in the current folder, as man "
+    "ostrel (README.txt on Windows) tells, and ostrel-preview shows what they give on any day";
 
 constexpr const char* kByteOrderMarkWarning =
     "the file starts with a UTF-8 byte-order mark, which is skipped; Ostrel reads control files "
@@ -132,7 +137,8 @@ int runOstrel(int argumentCount, const std::function<ClockReading()>& readClock,
   console.message(std::string("Ostrel v") + kVersion);
   console.message("");
   if (argumentCount > 0) {
-    console.message("No command line parameters needed. See configuration.");
+    console.report("No command line parameters needed. See configuration.",
+                   {"ostrel", std::nullopt, NoteKind::refused, kArgumentReason});
     return 1;
   }
   const ClockReading clock = readClock();

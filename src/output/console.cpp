@@ -1,17 +1,20 @@
 #include "output/console.h"
 
+#include "text/escaped_text.h"
+
 namespace ostrel {
 namespace {
 
-// Room for the longest note about an output file: a name, the failing step and the system's
-// reason.
+// Room for the longest note about an output file: a name, escaped, the failing step and the
+// system's reason.
 constexpr std::size_t kNoteRoom = 4096;
 
 }  // namespace
 
 std::string_view formatNote(const Note& note, std::string& line) {
-  line.clear();
-  line.append(note.file);
+  // The name is escaped for the terminal, within the room the line already has.
+  line.resize(kMostEscapedBytes * note.file.size());
+  line.resize(escapeText(note.file, line.data(), line.size()));
   if (note.line) {
     line.push_back(':');
     line.append(std::to_string(*note.line));

@@ -7,7 +7,7 @@
 
 namespace ostrel {
 
-/// Where lines of the run go, one at a time; CR LF is added to each.
+/// Where lines of the run go, one at a time; the sink ends each as its stream's lines end.
 class LineSink {
  public:
   virtual ~LineSink() = default;
@@ -17,7 +17,7 @@ class LineSink {
 
 /// What a note for a person is about.
 enum class NoteKind : std::uint8_t {
-  refused,      // a control-file line that was refused
+  refused,      // a control-file line that was refused, or the command line
   warning,      // a line or file that is accepted but probably not what was meant
   cannotOpen,   // a control file that cannot be opened or read
   cannotWrite,  // an output file that cannot be written
@@ -39,8 +39,9 @@ class NoteSink {
   virtual void flush() {}
 };
 
-/// `note` as one line, "dates.ctl:7: text" or "year.txt: text" as compilers write theirs, in
-/// `line`, whose room is used again from one note to the next.
+/// `note` as one line, "dates.ctl:7: text" or "year.txt: text" as compilers write theirs, its
+/// file name escaped as escapeText writes it, in `line`, whose room is used again from one note
+/// to the next.
 std::string_view formatNote(const Note& note, std::string& line);
 
 /// Writes each note as the line formatNote makes of it. Its room for a line is taken once, so

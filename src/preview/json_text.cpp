@@ -1,6 +1,6 @@
 #include "preview/json_text.h"
 
-#include "preview/code_page_866.h"
+#include "text/code_page_866.h"
 
 namespace ostrel {
 

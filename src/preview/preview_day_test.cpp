@@ -32,7 +32,7 @@ std::string messagesOf(const DayPreview& day) {
 
 // The notes as the program writes them to standard error.
 std::string notesOf(const DayPreview& day) {
-  testing::StringSink sink;
+  testing::StringSink sink(testing::kReasonLineEnd);
   NoteLines lines(sink);
   for (const auto& entry : day.printed) {
     if (const RecordedNote* note = std::get_if<RecordedNote>(&entry))

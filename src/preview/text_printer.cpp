@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "files/file_system.h"
-#include "preview/code_page_866.h"
+#include "text/code_page_866.h"
 
 namespace ostrel {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "preview/code_page_866.h"
+#include "text/code_page_866.h"
 
 namespace ostrel::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "preview/code_page_866.h"
+#include "text/code_page_866.h"
 
 #include <array>
 

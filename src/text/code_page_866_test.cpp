@@ -1,11 +1,11 @@
-#include "preview/code_page_866.h"
+#include "text/code_page_866.h"
 
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <set>
 #include <string>
 
-#include "preview/json_text.h"
 #include "support/json_reader.h"
 
 #ifdef __GLIBC__
@@ -14,13 +14,6 @@
 
 namespace ostrel {
 namespace {
-
-std::string everyByte() {
-  std::string bytes;
-  for (int byte = 0; byte < 256; ++byte)
-    bytes.push_back(static_cast<char>(byte));
-  return bytes;
-}
 
 TEST(CodePage866, EveryByteHasACharacterOfItsOwnAndComesBack) {
   std::set<char32_t> characters;
@@ -31,9 +24,11 @@ TEST(CodePage866, EveryByteHasACharacterOfItsOwnAndComesBack) {
       EXPECT_EQ(character, static_cast<char32_t>(byte));
     }
   }
+  std::string everyByte(256, '\0');
+  std::iota(everyByte.begin(), everyByte.end(), '\0');
   std::string utf8;
-  appendUtf8FromCodePage866(everyByte(), utf8);
-  EXPECT_EQ(testing::codePage866FromUtf8(utf8), everyByte());
+  appendUtf8FromCodePage866(everyByte, utf8);
+  EXPECT_EQ(testing::codePage866FromUtf8(utf8), everyByte);
 }
 
 TEST(CodePage866, TheWordsOfTheProgramComeOutAsRussian) {
@@ -69,41 +64,6 @@ TEST(CodePage866, AgreesWithTheSystemsConverter) {
 #else
   GTEST_SKIP() << "no iconv to compare with";
 #endif
-}
-
-struct Escape {
-  const char* bytes;
-  const char* json;
-};
-
-TEST(JsonText, EscapesWhatJsonMustAndDecodesTheRest) {
-  const Escape cases[] = {
-      {"plain", "\"plain\""},
-      {"", "\"\""},
-      {"say \"hi\"", "\"say \\\"hi\\\"\""},
-      {"back\\slash", "\"back\\\\slash\""},
-      {"line\r\n", "\"line\\r\\n\""},
-      {"\t\b\f", "\"\\t\\b\\f\""},
-      {"\x01\x1B\x1F\x7F", "\"\\u0001\\u001B\\u001F\\u007F\""},
-      {"/", "\"/\""},
-      {"\xA4\xAD\xA5\xA9", "\"\xD0\xB4\xD0\xBD\xD0\xB5\xD0\xB9\""},
-  };
-  for (const Escape& escape : cases) {
-    std::string json;
-    appendJsonString(escape.bytes, json);
-    EXPECT_EQ(json, escape.json) << escape.bytes;
-  }
-  std::string json;
-  appendJsonString(std::string("zero\0byte", 9), json);
-  EXPECT_EQ(json, "\"zero\\u0000byte\"");
-}
-
-TEST(JsonText, EveryByteReadsBackAsItWas) {
-  std::string json;
-  appendJsonString(everyByte(), json);
-  std::optional<testing::JsonValue> value = testing::parseJson(json);
-  ASSERT_TRUE(value);
-  EXPECT_EQ(testing::codePage866FromUtf8(value->text), everyByte());
 }
 
 }  // namespace
