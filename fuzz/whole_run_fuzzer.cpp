@@ -375,7 +375,7 @@ void checkRun(const ControlFile (&controls)[2], bool memoryLimited, const std::s
 int runInFolder(const fs::path& folder, std::size_t memoryLimit, testing::StringSink& messages) {
   const fs::path previous = fs::current_path();
   fs::current_path(folder);
-  testing::StringSink reasons;
+  testing::StringSink reasons(testing::kReasonLineEnd);
   Console console(messages, reasons);
   std::unique_ptr<FileSystem> files = makeSystemFileSystem();
   RunOptions options;
@@ -415,7 +415,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     else if (control.present)
       writeFile(folder / control.name, control.bytes);
   }
-  ostrel::testing::StringSink messages;
+  ostrel::testing::StringSink messages(ostrel::testing::kMessageLineEnd);
   const int status = runInFolder(folder, memoryLimit, messages);
   checkRun(controls, limitExponent != 0, messages.written(), status, readFolder(folder));
   emptyFolder(folder);

@@ -123,6 +123,120 @@ struct GuardedFile {
   std::string base;
 };
 
+// What foreseeReplace tells from the name resolved and looked at (lstat), kept apart from the
+// resolving so that it reads the same over any way of walking the name. It mirrors the steps
+// of replaceFile without taking any of them: access() stands for each open or create.
+struct ForeseenWriter {
+  uid_t user;
+  gid_t group;
+
+  // 0 when the process may create and rename files in the folder of `path`, else the errno.
+  static int folderClosed(const Path& path) {
+    Path folder;
+    folder.assign(path.folder().empty() ? std::string_view(".") : path.folder());
+    return ::faccessat(AT_FDCWD, folder.bytes, W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
+  }
+  static int notWritable(const Path& path) {
+    return ::faccessat(AT_FDCWD, path.bytes, W_OK, AT_EACCESS) == 0 ? 0 : errno;
+  }
+
+  bool inGroup(gid_t wanted) const {
+    if (wanted == group)
+      return true;
+    std::vector<gid_t> groups(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
+    int count = ::getgroups(static_cast<int>(groups.size()), groups.data());
+    groups.resize(static_cast<std::size_t>(std::max(count, 0)));
+    return std::find(groups.begin(), groups.end(), wanted) != groups.end();
+  }
+
+  // Whether a temporary file made in the folder could take the owner and group of the file,
+  // as matchFile gives them.
+  bool ownerKept(const Path& path, const struct stat& status) const {
+    if (user == 0)
+      return true;
+    if (status.st_uid != user)
+      return false;
+    Path folder;
+    folder.assign(path.folder().empty() ? std::string_view(".") : path.folder());
+    struct stat folderStatus {};
+    bool groupGiven = ::stat(folder.bytes, &folderStatus) == 0 &&
+                      (folderStatus.st_mode & S_ISGID) != 0 && folderStatus.st_gid == status.st_gid;
+    return groupGiven || inGroup(status.st_gid);
+  }
+
+  // The bytes of the regular file `status` describes, opened so that no FIFO put in its place
+  // meanwhile can block.
+  static void openBytes(const Path& path, const struct stat& status, ReplaceForecast& forecast) {
+    int descriptor = openRetrying(path.bytes, O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
+    if (descriptor < 0) {
+      forecast.readError = errno;
+      return;
+    }
+    struct stat opened {};
+    if (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode) ||
+        opened.st_dev != status.st_dev || opened.st_ino != status.st_ino) {
+      ::close(descriptor);
+      forecast.readError = EAGAIN;  // it changed while it was looked at
+      return;
+    }
+    forecast.bytes =
+        std::make_unique<PosixReadableFile>(descriptor, static_cast<std::uint64_t>(opened.st_size));
+  }
+
+  void regularFile(const Path& path, const struct stat& status, ReplaceForecast& forecast) const {
+    openBytes(path, status, forecast);
+    // Leaving the file as it is sets its time, which only its owner may do.
+    forecast.keptWhenSame =
+        forecast.bytes && (user == 0 || status.st_uid == user) && notWritable(path) != EROFS;
+    bool inPlace = status.st_nlink > 1 || folderClosed(path) != 0 || !ownerKept(path, status);
+    if (inPlace) {
+      if (int error = notWritable(path))
+        forecast.failure = FileError{FileStep::openInPlace, error, true};
+    }
+  }
+
+  static OutputKind kindOf(const struct stat& status, bool exists) {
+    if (!exists)
+      return OutputKind::absent;
+    if (S_ISREG(status.st_mode))
+      return OutputKind::regularFile;
+    return S_ISFIFO(status.st_mode) ? OutputKind::fifo : OutputKind::otherFile;
+  }
+
+  void foresee(const Path& path, const struct stat& status, bool exists,
+               ReplaceForecast& forecast) const {
+    forecast.kind = kindOf(status, exists);
+    if (!exists) {
+      if (int error = folderClosed(path))
+        forecast.failure = FileError{FileStep::createTemporary, error};
+      return;
+    }
+    if (S_ISREG(status.st_mode)) {
+      regularFile(path, status, forecast);
+      return;
+    }
+    // Written in place: a folder cannot be opened so, nor a socket once it may be written.
+    int error = S_ISDIR(status.st_mode) ? EISDIR : notWritable(path);
+    if (error == 0 && S_ISSOCK(status.st_mode))
+      error = ENXIO;
+    if (error != 0)
+      forecast.failure = FileError{FileStep::openInPlace, error, true};
+  }
+
+  // The file's device and inode, or for a file yet to be made those of its folder and its name.
+  static std::string identity(const Path& path, const struct stat& status, bool exists) {
+    if (exists)
+      return std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
+    Path folder;
+    folder.assign(path.folder().empty() ? std::string_view(".") : path.folder());
+    struct stat folderStatus {};
+    if (::stat(folder.bytes, &folderStatus) != 0)
+      return std::string(path.bytes, path.length);
+    return std::to_string(folderStatus.st_dev) + ":" + std::to_string(folderStatus.st_ino) + "/" +
+           std::string(path.base());
+  }
+};
+
 class PosixFileSystem final : public FileSystem {
  public:
   PosixFileSystem()
@@ -136,6 +250,7 @@ class PosixFileSystem final : public FileSystem {
 
   std::unique_ptr<ReadableFile> openForReading(const char* name, int& error) override;
   std::optional<FileError> replaceFile(std::string_view name, ByteSource& source) override;
+  ReplaceForecast foreseeReplace(std::string_view name) override;
   void guard(const char* name) override;
   std::string currentFolder() const override;
 
@@ -390,6 +505,27 @@ bool PosixFileSystem::createUnseen(const Path& path, ByteSource& source,
   (void)failure;
   return false;
 #endif
+}
+
+ReplaceForecast PosixFileSystem::foreseeReplace(std::string_view name) {
+  ReplaceForecast forecast;
+  Path path;
+  struct stat status {};
+  bool exists = false;
+  int error = 0;
+  if (!resolve(name, path, status, exists, error)) {
+    forecast.failure = FileError{FileStep::inspect, error};
+    forecast.identity = std::string(name);
+    return forecast;
+  }
+  forecast.identity = ForeseenWriter::identity(path, status, exists);
+  if (isGuarded(path, status, exists)) {
+    forecast.kind = ForeseenWriter::kindOf(status, exists);
+    forecast.failure = FileError{FileStep::guarded, 0};
+    return forecast;
+  }
+  ForeseenWriter{user_, group_}.foresee(path, status, exists, forecast);
+  return forecast;
 }
 
 std::optional<FileError> PosixFileSystem::replaceFile(std::string_view name, ByteSource& source) {

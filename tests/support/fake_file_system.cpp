@@ -6,6 +6,9 @@
 namespace ostrel::testing {
 namespace {
 
+constexpr FileStep kStepsBeforeWriting[] = {FileStep::inspect, FileStep::createTemporary,
+                                            FileStep::openInPlace};
+
 class FakeReadableFile final : public ReadableFile {
  public:
   FakeReadableFile(std::string bytes, std::size_t readLimit, std::optional<std::size_t> failAfter,
@@ -82,12 +85,35 @@ std::unique_ptr<ReadableFile> FakeFileSystem::openForReading(const char* name, i
       readFailure ? readFailure->code : 0);
 }
 
+ReplaceForecast FakeFileSystem::foreseeReplace(std::string_view name) {
+  ReplaceForecast forecast;
+  std::string path = resolve(name);
+  forecast.identity = path;
+  auto file = files_.find(path);
+  if (file != files_.end()) {
+    forecast.kind = OutputKind::regularFile;
+    forecast.bytes = std::make_unique<FakeReadableFile>(file->second, readLimit_, std::nullopt, 0);
+    forecast.keptWhenSame = true;
+  }
+  if (std::find(guarded_.begin(), guarded_.end(), path) != guarded_.end()) {
+    forecast.failure = FileError{FileStep::guarded, 0};
+    return forecast;
+  }
+  for (FileStep step : kStepsBeforeWriting) {
+    if (std::optional<Failure> failure = failureOf(path, step)) {
+      forecast.failure = FileError{step, failure->code, step == FileStep::openInPlace};
+      break;
+    }
+  }
+  return forecast;
+}
+
 std::optional<FileError> FakeFileSystem::replaceFile(std::string_view name, ByteSource& source) {
   std::string path = resolve(name);
   replaced_.push_back(std::string(name));
   if (std::find(guarded_.begin(), guarded_.end(), path) != guarded_.end())
     return FileError{FileStep::guarded, 0};
-  for (FileStep step : {FileStep::inspect, FileStep::createTemporary, FileStep::openInPlace}) {
+  for (FileStep step : kStepsBeforeWriting) {
     if (std::optional<Failure> failure = failureOf(path, step))
       return FileError{step, failure->code, step == FileStep::openInPlace};
   }

@@ -29,6 +29,8 @@ class FakeFileSystem final : public FileSystem {
   void link(const std::string& alias, const std::string& target) { aliases_[alias] = target; }
   /// At most this many bytes per read, so that a file is read in many pieces.
   void limitReads(std::size_t bytes) { readLimit_ = bytes; }
+  /// The folder the run is said to run in; "/fake" unless set.
+  void setCurrentFolder(std::string folder) { currentFolder_ = std::move(folder); }
 
   /// Every file by name with its bytes.
   const std::map<std::string, std::string>& files() const { return files_; }
@@ -37,8 +39,10 @@ class FakeFileSystem final : public FileSystem {
 
   std::unique_ptr<ReadableFile> openForReading(const char* name, int& error) override;
   std::optional<FileError> replaceFile(std::string_view name, ByteSource& source) override;
+  /// Foresees the failures of the steps before writing: inspect, createTemporary, openInPlace.
+  ReplaceForecast foreseeReplace(std::string_view name) override;
   void guard(const char* name) override { guarded_.push_back(resolve(name)); }
-  std::string currentFolder() const override { return "/fake"; }
+  std::string currentFolder() const override { return currentFolder_; }
 
  private:
   struct Failure {
@@ -55,6 +59,7 @@ class FakeFileSystem final : public FileSystem {
   std::vector<std::string> guarded_;
   std::vector<std::string> replaced_;
   std::size_t readLimit_ = 0;
+  std::string currentFolder_ = "/fake";
 };
 
 }  // namespace ostrel::testing
