@@ -8,6 +8,7 @@
 #include "calendar/date_field.h"
 #include "calendar/day_number.h"
 #include "calendar/period_bounds.h"
+#include "calendar/period_reach.h"
 #include "entries/period_entry.h"
 #include "fuzz_support.h"
 #include "line_fields.h"
@@ -25,6 +26,7 @@ std::uint32_t asUnsigned(std::int32_t value) {
 struct PeriodValues {
   PeriodPlace place;
   bool holdsToday;
+  bool toldNeverHolding;  // by the rule that warns about it, from the fields as written
 };
 
 std::optional<PeriodValues> readValues(const PeriodFields& fields, const ClockReading& clock) {
@@ -33,6 +35,7 @@ std::optional<PeriodValues> readValues(const PeriodFields& fields, const ClockRe
   std::optional<DateFields> end = dateValue(ShortText(fields.endText).view());
   if (!width || !start || !end)
     return std::nullopt;
+  const bool toldNeverHolding = periodNeverHolds(*start, *end);
   resolvePeriodBounds(*start, *end, clock.year, clock.month, clock.day);
   const std::uint32_t first = asUnsigned(dayNumber(start->year, start->month, start->day));
   const std::uint32_t last = asUnsigned(dayNumber(end->year, end->month, end->day));
@@ -46,7 +49,14 @@ std::optional<PeriodValues> readValues(const PeriodFields& fields, const ClockRe
   place.width = *width;
   place.baseGlyph = fields.baseGlyph;
   place.markGlyph = fields.markGlyph;
-  return PeriodValues{place, totalDays > 0 && daysCounted > 0 && totalDays >= daysCounted};
+  return PeriodValues{place, totalDays > 0 && daysCounted > 0 && totalDays >= daysCounted,
+                      toldNeverHolding};
+}
+
+// A date of the calendar from 1970 to 9999, the days a period told never to hold is about.
+bool isDayAsked(const ClockReading& clock) {
+  return clock.year >= 1970 && clock.year <= 9999 && clock.month >= 1 && clock.month <= 12 &&
+         clock.day >= 1 && clock.day <= monthLength(clock.year, clock.month);
 }
 
 // A template that is nothing but the percent shows its text alone.
@@ -81,6 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const bool accepted = parsePeriodLine(line, clock, output).accepted;
   FUZZ_CHECK(accepted == values.has_value());
+  // A period told never to hold holds on no day asked about, today among them.
+  if (values && values->toldNeverHolding && isDayAsked(clock))
+    FUZZ_CHECK(!values->holdsToday);
   checkCollections(output);
   if (!accepted || !values->holdsToday) {
     // Refused, or a period that does not hold today: not even the name is registered.

@@ -162,7 +162,7 @@ ExpectedRun expectRun(const ControlFile (&controls)[2]) {
 int runInFolder(const fs::path& folder, std::size_t memoryLimit, testing::StringSink& messages) {
   const fs::path previous = fs::current_path();
   fs::current_path(folder);
-  testing::StringSink reasons;
+  testing::StringSink reasons(testing::kReasonLineEnd);
   Console console(messages, reasons);
   std::unique_ptr<FileSystem> files = makeSystemFileSystem();
   RunOptions options;
@@ -194,7 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       untouched[control.name] = control.bytes;
     }
   }
-  ostrel::testing::StringSink messages;
+  ostrel::testing::StringSink messages(ostrel::testing::kMessageLineEnd);
   const int status = runInFolder(folder, input.memoryLimit, messages);
   checkRun(expectRun(input.controls), input.memoryLimited, messages.written(), status,
            readFolder(folder), untouched);

@@ -275,8 +275,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   ostrel::testing::FakeFileSystem files(before);
   recorder.start(files, fault);
-  ostrel::testing::StringSink messages;
-  ostrel::testing::StringSink reasons;
+  ostrel::testing::StringSink messages(ostrel::testing::kMessageLineEnd);
+  ostrel::testing::StringSink reasons(ostrel::testing::kReasonLineEnd);
   ostrel::Console console(messages, reasons);
   ostrel::RunOptions options;
   options.memoryLimit = input.memoryLimit;

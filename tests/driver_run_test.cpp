@@ -115,12 +115,21 @@ TEST(Run, ReasonsAndWarningsGoToStandardErrorWithFileAndLine) {
                                        "Wrong format or date at line 2 in dates.ctl.\r\n"
                                        "Can't open periods.ctl.\r\n");
   EXPECT_EQ(result.standardError,
-            "dates.ctl:2: dates reason\r\n"
-            "dates.ctl:3: first warning\r\n"
-            "dates.ctl:3: second warning\r\n"
-            "periods.ctl: No such file or directory (Ostrel looked for it in /fake)\r\n");
+            "dates.ctl:2: dates reason\n"
+            "dates.ctl:3: first warning\n"
+            "dates.ctl:3: second warning\n"
+            "periods.ctl: No such file or directory (Ostrel looked for it in /fake)\n");
   ProgramRun quiet = run({{"dates.ctl", "ok\r\n"}, {"periods.ctl", "ok\r\n"}});
   EXPECT_EQ(quiet.standardError, "");
+}
+
+// A folder is a name like any other: what a terminal would obey in it is escaped.
+TEST(Run, TheFolderLookedInIsEscaped) {
+  FakeFileSystem files(Files{{"periods.ctl", ""}});
+  files.setCurrentFolder("/home/\x1B[2Jme\\ostrel");
+  EXPECT_EQ(testing::runProgram(kClock, files, kStandIns).standardError,
+            "dates.ctl: No such file or directory (Ostrel looked for it in "
+            "/home/\\x1B[2Jme\\\\ostrel)\n");
 }
 
 struct ReadingCase {
@@ -177,9 +186,9 @@ TEST(Run, ByteOrderMarkAndCutNamesAreExplained) {
   EXPECT_EQ(result.standardError,
             "dates.ctl:1: the file starts with a UTF-8 byte-order mark, which is skipped; Ostrel "
             "reads control files as bytes and writes its words in code page 866, so save the "
-            "file in code page 866 (see the README on UTF-8 editors)\r\n"
+            "file in code page 866 (see the README on UTF-8 editors)\n"
             "dates.ctl:1: the line runs on past byte 255, where every line is cut, so its file "
-            "name would be cut short; shorten the template or the file name\r\n");
+            "name would be cut short; shorten the template or the file name\n");
   EXPECT_EQ(result.exitStatus, 2);
 }
 
@@ -224,8 +233,8 @@ TEST(Run, LineNumbersDoNotWrap) {
 TEST(Run, AnyArgumentIsRefusedBeforeTheClockOrAFile) {
   FakeFileSystem files(Files{{"dates.ctl", "line\r\n"}});
   files.fail("dates.ctl", FileStep::open, EACCES);  // a read would show in the reasons
-  testing::StringSink messages;
-  testing::StringSink reasons;
+  testing::StringSink messages(testing::kMessageLineEnd);
+  testing::StringSink reasons(testing::kReasonLineEnd);
   Console console(messages, reasons);
   bool clockRead = false;
   int status = runOstrel(
@@ -238,7 +247,10 @@ TEST(Run, AnyArgumentIsRefusedBeforeTheClockOrAFile) {
   EXPECT_EQ(status, 1);
   EXPECT_EQ(messages.written(),
             kBanner + "No command line parameters needed. See configuration.\r\n");
-  EXPECT_EQ(reasons.written(), "");
+  EXPECT_EQ(reasons.written(),
+            "ostrel: takes no arguments; it reads dates.ctl and periods.ctl in the current "
+            "folder, as man ostrel (README.txt on Windows) tells, and ostrel-preview shows what "
+            "they give on any day\n");
   EXPECT_FALSE(clockRead);
   EXPECT_TRUE(files.replaced().empty());
 }
@@ -295,7 +307,7 @@ TEST(Run, ReadErrorKeepsTheLinesBeforeIt) {
   files.fail("dates.ctl", FileStep::read, EIO, 12);
   EXPECT_EQ(testing::runProgram(kClock, files, kStandIns).standardError,
             "dates.ctl: reading failed after line 2 (Input/output error); the lines before it "
-            "were used\r\n");
+            "were used\n");
 }
 
 TEST(Run, OutOfMemoryWritesNoFile) {
@@ -374,7 +386,7 @@ TEST(Run, EveryStepOfReplacingAFileCanFail) {
     EXPECT_EQ(result.standardOutput, kBanner +
                                          "Wrong format or period at line 1 in periods.ctl.\r\n"
                                          "Error: Can't write to a.txt.\r\n");
-    EXPECT_EQ(result.standardError, "periods.ctl:1: periods reason\r\n" + c.reason + "\r\n");
+    EXPECT_EQ(result.standardError, "periods.ctl:1: periods reason\n" + c.reason + "\n");
     EXPECT_EQ(result.exitStatus, 4 | kWriteFailureStatus);
     EXPECT_EQ(result.outputFiles, (Files{{"a.txt", c.left}, {"b.txt", "new\r\n"}}));
   }
@@ -389,19 +401,19 @@ TEST(Run, NamesThatCannotBeWrittenSetTheStatus) {
   };
   const Case cases[] = {
       {"empty name", "-\r\n", "Error: Can't write to .\r\n",
-       ": an accepted entry gives no file name; put one after the last comma of its line\r\n"},
+       ": an accepted entry gives no file name; put one after the last comma of its line\n"},
       {"zero byte", "a\0b\r\n"s, "Error: Can't write to a\0b.\r\n"s,
-       "a\0b: the name holds a zero byte, which no file name can hold\r\n"s},
+       "a\\x00b: the name holds a zero byte, which no file name can hold\n"},
       {"a control file", "dates.ctl\r\n", "Error: Can't write to dates.ctl.\r\n",
        "dates.ctl: it is one of the control files, which Ostrel only reads; give the entry "
-       "another file name\r\n"},
+       "another file name\n"},
       {"a control file spelt otherwise", "./periods.ctl\r\n",
        "Error: Can't write to ./periods.ctl.\r\n",
        "./periods.ctl: it is one of the control files, which Ostrel only reads; give the entry "
-       "another file name\r\n"},
+       "another file name\n"},
       {"a link to a control file", "link.ctl\r\n", "Error: Can't write to link.ctl.\r\n",
        "link.ctl: it is one of the control files, which Ostrel only reads; give the entry "
-       "another file name\r\n"},
+       "another file name\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

@@ -569,8 +569,7 @@ TEST(Kernel, AFifoWithoutAReaderIsAWriteFailureAndTheRunGoesOn) {
   Printed run = runAndRead({}, 20);
   EXPECT_EQ(run.status, 64);
   EXPECT_EQ(run.standardOutput, std::string(testing::kBanner) + errorsFor({"fifo"}));
-  EXPECT_EQ(run.standardError,
-            "fifo: no process reads this FIFO, so nothing was written to it\r\n");
+  EXPECT_EQ(run.standardError, "fifo: no process reads this FIFO, so nothing was written to it\n");
   EXPECT_EQ(readBytes("ok.txt"), "new ok.txt\r\n");
 }
 

@@ -12,6 +12,7 @@
 #include "driver/processors.h"
 #include "driver/version.h"
 #include "output/output_writer.h"
+#include "text/escaped_text.h"
 
 namespace ostrel {
 namespace {
@@ -38,15 +39,19 @@ std::string openFailureMessage(const ControlFile& control) {
   return std::string("Can't open ") + control.fileName + ".";
 }
 
-std::string openFailureReason(const ControlFile& control, int error, const FileSystem& files) {
-  std::string reason = std::string(control.fileName) + ": " + systemReason(error);
+std::string openFailureReason(int error, const FileSystem& files) {
+  std::string reason = systemReason(error);
   if (error == ENOENT) {
     std::string folder = files.currentFolder();
     reason += folder.empty() ? " (Ostrel reads it from the folder it runs in)"
-                             : " (Ostrel looked for it in " + folder + ")";
+                             : " (Ostrel looked for it in " + escapeText(folder) + ")";
   }
   return reason;
 }
+
+constexpr const char* kArgumentReason =
+    "takes no arguments; it reads dates.ctl and periods.ctl in the current folder, as man "
+    "ostrel (README.txt on Windows) tells, and ostrel-preview shows what they give on any day";
 
 constexpr const char* kByteOrderMarkWarning =
     "the file starts with a UTF-8 byte-order mark, which is skipped; Ostrel reads control files "
@@ -68,14 +73,13 @@ std::uint8_t reportEvents(const ControlFile& control, std::uint64_t firstLine,
                           const ChunkResult& chunk, Console& console) {
   std::uint8_t bits = 0;
   for (const LineEvent& event : chunk.events) {
-    std::string number = std::to_string(firstLine + event.line);
-    std::string where = std::string(control.fileName) + ":" + number + ": ";
+    const std::uint64_t line = firstLine + event.line;
     if (!event.refusal) {
-      console.warn(where + event.text);
+      console.warn({control.fileName, line, NoteKind::warning, event.text});
       continue;
     }
-    console.report(control.refusalText + number + " in " + control.fileName + ".",
-                   where + event.text);
+    console.report(control.refusalText + std::to_string(line) + " in " + control.fileName + ".",
+                   {control.fileName, line, NoteKind::refused, event.text});
     bits |= control.refusalFlag;
   }
   return bits;
@@ -87,7 +91,9 @@ std::uint8_t readControlFile(const ControlFile& control, RunContext& run) {
   int error = 0;
   std::unique_ptr<ReadableFile> file = run.files.openForReading(control.fileName, error);
   if (!file) {
-    run.console.report(openFailureMessage(control), openFailureReason(control, error, run.files));
+    run.console.report(openFailureMessage(control),
+                       {control.fileName, std::nullopt, NoteKind::cannotOpen,
+                        openFailureReason(error, run.files)});
     return control.openFailureValue;
   }
   ChunkReader reader(*file, run.options.chunkBytes);
@@ -103,7 +109,7 @@ std::uint8_t readControlFile(const ControlFile& control, RunContext& run) {
     std::unique_ptr<ChunkResult> result = workers.next();
     // The first piece has been read once its result is there, or the file found empty.
     if (first && reader.byteOrderMarkSkipped())
-      run.console.warn(std::string(control.fileName) + ":1: " + kByteOrderMarkWarning);
+      run.console.warn({control.fileName, 1, NoteKind::warning, kByteOrderMarkWarning});
     first = false;
     if (!result)
       break;
@@ -116,9 +122,9 @@ std::uint8_t readControlFile(const ControlFile& control, RunContext& run) {
   // that cannot be opened; what was handled before stays.
   if (reader.error() != 0) {
     run.console.report(openFailureMessage(control),
-                       std::string(control.fileName) + ": reading failed after line " +
-                           std::to_string(linesBefore) + " (" + systemReason(reader.error()) +
-                           "); the lines before it were used");
+                       {control.fileName, std::nullopt, NoteKind::cannotOpen,
+                        "reading failed after line " + std::to_string(linesBefore) + " (" +
+                            systemReason(reader.error()) + "); the lines before it were used"});
     bits |= control.openFailureValue;
   }
   return bits;
@@ -131,7 +137,8 @@ int runOstrel(int argumentCount, const std::function<ClockReading()>& readClock,
   console.message(std::string("Ostrel v") + kVersion);
   console.message("");
   if (argumentCount > 0) {
-    console.message("No command line parameters needed. See configuration.");
+    console.report("No command line parameters needed. See configuration.",
+                   {"ostrel", std::nullopt, NoteKind::refused, kArgumentReason});
     return 1;
   }
   const ClockReading clock = readClock();

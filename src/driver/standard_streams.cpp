@@ -8,8 +8,18 @@
 #endif
 
 namespace ostrel {
+namespace {
 
-StandardStreamSink::StandardStreamSink(std::FILE* stream) : stream_(stream) {
+#ifdef _WIN32
+constexpr std::string_view kPlatformLineEnd = "\r\n";
+#else
+constexpr std::string_view kPlatformLineEnd = "\n";
+#endif
+
+}  // namespace
+
+StandardStreamSink::StandardStreamSink(std::FILE* stream)
+    : stream_(stream), lineEnd_(stream == stdout ? "\r\n" : kPlatformLineEnd) {
 #ifdef _WIN32
   // Text mode would turn each LF into CR LF and the CR LF lines into CR CR LF.
   _setmode(_fileno(stream_), _O_BINARY);
@@ -22,7 +32,7 @@ StandardStreamSink::~StandardStreamSink() {
 
 void StandardStreamSink::writeLine(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream_);
-  std::fwrite("\r\n", 1, 2, stream_);
+  std::fwrite(lineEnd_.data(), 1, lineEnd_.size(), stream_);
 }
 
 void StandardStreamSink::flush() {

@@ -21,30 +21,44 @@ struct CountdownEntry {
   ShortText fileName;
 };
 
+// The reason for a line with one comma after its template. When the text skipped up to that
+// comma is a date, the comma in front of the date is what is missing.
+std::string describeMissingDateEnd(std::string_view ignored, std::string_view rest) {
+  if (parseDateField(ignored).problem == DateProblem::none) {
+    return "there is no comma between the template and the date " + quoted(trimSpaces(ignored)) +
+           ", so the date was skipped as text that follows the template; put a comma after the "
+           "template's closing double quote";
+  }
+  return "the line ends after " + quoted(rest) +
+         " without the comma that ends the date and begins the file name; " +
+         std::string(kCountdownShape);
+}
+
 // "template" ignored text,D/M/Y,file name. Refused when the line does not have that shape.
 LineVerdict cutCountdownLine(const ShortText& line, CountdownEntry& entry) {
   LineCutter cutter(line);
   std::optional<std::string_view> pattern = cutter.takeUntil('"');
   if (!pattern)
     return LineVerdict::refused(describeMissingTemplateEnd(cutter, kCountdownShape));
-  if (!cutter.skipPast(','))
+  std::optional<std::string_view> ignored = cutter.takeUntil(',');
+  if (!ignored)
     return LineVerdict::refused("there is no comma after the template; " +
                                 std::string(kCountdownShape));
   std::optional<std::string_view> dateText = cutter.takeUntil(',');
-  if (!dateText) {
-    return LineVerdict::refused("the line ends after " + quoted(cutter.rest()) +
-                                " without the comma that ends the date and begins the file "
-                                "name; " +
-                                std::string(kCountdownShape));
-  }
+  if (!dateText)
+    return LineVerdict::refused(describeMissingDateEnd(*ignored, cutter.rest()));
   DateField date = parseDateField(*dateText);
   if (date.problem != DateProblem::none)
     return LineVerdict::refused(describeDateProblem("date", *dateText, date));
-  entry.pattern = ShortText(*pattern);
+  // The entry's texts start empty: appending copies the bytes alone, where assigning a new
+  // text would copy all of its room.
+  entry.pattern.append(*pattern);
   entry.date = date.date;
-  entry.fileName = ShortText(trimSpaces(cutter.rest()));
+  entry.fileName.append(trimSpaces(cutter.rest()));
   LineVerdict verdict;
   warnAboutOpening(cutter, verdict.warnings);
+  warnAboutUtf8Template(*pattern, "dates.ctl", verdict.warnings);
+  warnAboutFileName(entry.fileName.view(), verdict.warnings);
   return verdict;
 }
 
@@ -58,12 +72,8 @@ void warnAboutDate(const DateFields& date, std::vector<std::string>& warnings) {
                        " is not in the calendar, so it counts as " +
                        formatDate(civilDate(dayNumber(date.year, date.month, date.day))));
   }
-  if (date.year < 100) {
-    warnings.push_back("the year " + std::to_string(date.year) + " of the date " +
-                       formatDate(date) +
-                       " is taken as it stands, not as a year of this century; write the year "
-                       "in full, such as 2026");
-  }
+  if (date.year < 100)
+    warnings.push_back(describeShortYear(date));
 }
 
 // The words of the units of the counts: days, hours, months.
@@ -85,13 +95,15 @@ struct HeldNames {
   bool word;
 };
 
-// A date in the past has nothing remaining and one in the future nothing past.
+// A date in the past has nothing remaining and one in the future nothing past. A year written
+// short has most likely passed by far.
 std::optional<std::string> directionProblem(const HeldNames (&held)[3], std::int32_t days,
                                             const DateFields& date) {
   for (int unit = 0; unit < 3; ++unit) {
     if (days > 0 && held[unit].remaining) {
       return "the date " + formatDate(date) + " has passed, and " + nameOf(firstOfUnit(unit) + 1) +
-             " counts only towards a date still to come";
+             " counts only towards a date still to come" +
+             (date.year < 100 ? "; " + describeShortYear(date) : "");
     }
     if (days < 0 && held[unit].past) {
       return "the date " + formatDate(date) + " is still to come, and " +
@@ -140,7 +152,7 @@ LineVerdict parseCountdownLine(const ShortText& line, const ClockReading& clock,
   if (std::optional<std::string> problem = directionProblem(held, days, entry.date))
     return LineVerdict::refused(std::move(*problem));
   warnAboutDate(entry.date, verdict.warnings);
-  warnAboutMacroNames(scan, "dates.ctl", verdict.warnings);
+  warnAboutMacroNames(scan, macros::countdownNames, "dates.ctl", verdict.warnings);
   MacroValues values;
   for (int unit = 0; unit < 3; ++unit)
     addUnitValues(values, held[unit], counts[unit], *kUnitWords[unit], firstOfUnit(unit));

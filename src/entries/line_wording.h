@@ -7,6 +7,7 @@
 #include "calendar/date_field.h"
 #include "entries/line_cutter.h"
 #include "templates/macro_name_set.h"
+#include "text/byte_lanes.h"
 #include "text/integer_field.h"
 
 namespace ostrel {
@@ -19,10 +20,12 @@ inline constexpr std::string_view kCountdownShape =
 inline constexpr std::string_view kPeriodShape =
     "a line of periods.ctl is \"template\" \"bm\",width,first day,last day,file name";
 
-/// `bytes` in single quotes, control bytes written as \xNN.
+/// `bytes` in single quotes, escaped as escapeText writes them.
 std::string quoted(std::string_view bytes);
 /// A date as day/month/year.
 std::string formatDate(const DateFields& date);
+/// That the year of `date`, below 100, is taken as it stands, and how to write it.
+std::string describeShortYear(const DateFields& date);
 /// Why the field `what` (such as "date" or "first day"), written as `text`, is no date.
 std::string describeDateProblem(std::string_view what, std::string_view text,
                                 const DateField& date);
@@ -36,8 +39,30 @@ std::string describeMissingTemplateEnd(const LineCutter& cutter, std::string_vie
 /// Warns when the line does not start with a double quote: that first byte is dropped all
 /// the same, which is rarely what was meant.
 void warnAboutOpening(const LineCutter& cutter, std::vector<std::string>& warnings);
-/// Warns about each "%" name the scan found that is no macro of a line of `kind`.
-void warnAboutMacroNames(const TemplateScan& scan, std::string_view kind,
+/// Warns about each "%" name the scan found that is no macro of `names`, the macros of a line
+/// of `kind`: misspelt, or only the beginning of one.
+void warnAboutMacroNames(const TemplateScan& scan, const MacroNameSet& names, std::string_view kind,
                          std::vector<std::string>& warnings);
+/// warnAboutUtf8Template past its quick test, for a template that holds a byte above 127.
+void warnAboutUtf8Letters(std::string_view pattern, std::string_view kind,
+                          std::vector<std::string>& warnings);
+/// warnAboutFileName past its quick test, for a name that holds a ";".
+void warnAboutNoteInName(std::string_view fileName, std::vector<std::string>& warnings);
+
+/// Warns when the template holds Cyrillic typed in UTF-8, which is written as it stands beside
+/// the code page 866 words; `kind` is the control file to convert.
+inline void warnAboutUtf8Template(std::string_view pattern, std::string_view kind,
+                                  std::vector<std::string>& warnings) {
+  // Every line is asked, and most templates are ASCII: told here, without a call.
+  if (holdsHighByte(pattern.data(), pattern.size()))
+    warnAboutUtf8Letters(pattern, kind, warnings);
+}
+
+/// Warns when the file name holds " ;": comments are whole lines, so a note after the name
+/// is part of it.
+inline void warnAboutFileName(std::string_view fileName, std::vector<std::string>& warnings) {
+  if (holdsByte(fileName.data(), fileName.size(), ';'))
+    warnAboutNoteInName(fileName, warnings);
+}
 
 }  // namespace ostrel

@@ -1,11 +1,15 @@
 #include "entries/period_entry.h"
 
+#include <algorithm>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "calendar/date_field.h"
 #include "calendar/day_number.h"
 #include "calendar/period_bounds.h"
+#include "calendar/period_days.h"
+#include "calendar/period_reach.h"
 #include "entries/line_cutter.h"
 #include "entries/line_wording.h"
 #include "entries/macro_names.h"
@@ -13,6 +17,7 @@
 #include "templates/period_percent.h"
 #include "templates/plural_words.h"
 #include "templates/progress_bar.h"
+#include "text/escaped_text.h"
 #include "text/fixed2_text.h"
 #include "text/integer_field.h"
 #include "text/integer_text.h"
@@ -25,9 +30,10 @@ struct PeriodEntry {
   ShortText pattern;
   unsigned char baseGlyph;
   unsigned char markGlyph;
+  std::string_view glyphField;  // from the glyphs on, a view of the line
   bool glyphsLookLikeUtf8;
   std::int32_t width;
-  DateFields start;
+  DateFields start;  // as written: the bounds are resolved into copies
   DateFields end;
   ShortText fileName;
 };
@@ -75,17 +81,75 @@ void takeGlyphs(LineCutter& cutter, PeriodEntry& entry) {
   cutter.drop(3);
 }
 
-LineVerdict takeWidth(LineCutter& cutter, PeriodEntry& entry) {
+// A width refused because a glyph field that is not closed took the comma in front of it: the
+// field names the mistake better than the width does.
+std::optional<std::string> describeGlyphsThatTookTheComma(std::string_view glyphs,
+                                                          std::string_view skipped,
+                                                          std::string_view widthText) {
+  if (glyphs.size() < 3 || glyphs[2] != ',')
+    return std::nullopt;
+  const std::string what = "the width " + quoted(trimSpaces(skipped)) + " was skipped and " +
+                           quoted(trimSpaces(widthText)) + " read as the width";
+  if (glyphs[1] == '"') {
+    return "the bar glyphs \"" + escapeText(glyphs.substr(0, 1)) +
+           "\" are one byte, but a bar takes two, such as \"-#\": the closing double quote was "
+           "taken as the second glyph, so " +
+           what;
+  }
+  return "the bar glyphs " + quoted(glyphs.substr(0, 2)) +
+         " have no closing double quote, so the comma after them was dropped in its place, " +
+         what + "; write them as \"" + escapeText(glyphs.substr(0, 2)) + "\"";
+}
+
+// The width: the field after the text skipped up to the comma that follows the glyphs.
+LineVerdict takeWidth(LineCutter& cutter, PeriodEntry& entry, std::string_view skipped) {
   std::optional<std::string_view> widthText = cutter.takeUntil(',');
   if (!widthText) {
     return LineVerdict::refused("there is no comma after the bar width " + quoted(cutter.rest()) +
                                 "; " + std::string(kPeriodShape));
   }
   IntegerField width = parseIntegerField(trimSpaces(*widthText));
-  if (width.problem != NumberProblem::none)
+  if (width.problem != NumberProblem::none) {
+    if (std::optional<std::string> why =
+            describeGlyphsThatTookTheComma(entry.glyphField, skipped, *widthText))
+      return LineVerdict::refused(std::move(*why));
     return LineVerdict::refused(describeNumberProblem("bar width", *widthText, width.problem));
+  }
   entry.width = width.value;
   return {};
+}
+
+// A glyph field of more than two bytes: the bytes after the second are dropped.
+void warnAboutGlyphField(std::string_view glyphs, std::vector<std::string>& warnings) {
+  if (glyphs.size() < 3 || glyphs[2] == '"' || glyphs[2] == ',')
+    return;
+  const std::string_view field =
+      glyphs.substr(0, std::min(glyphs.find('"', 2), glyphs.find(',', 2)));
+  warnings.push_back("the bar glyphs " + quoted(field) + " hold " + std::to_string(field.size()) +
+                     " bytes, but a bar takes two, the one that fills it and the one that marks "
+                     "it; what follows " +
+                     quoted(field.substr(0, 2)) + " is dropped");
+}
+
+// A month above 12 counts on into the next year, which is seldom what was meant.
+void warnAboutMonth(const DateFields& date, std::string_view what,
+                    std::vector<std::string>& warnings) {
+  warnings.push_back("the month " + std::to_string(date.month) + " of the " + std::string(what) +
+                     " " + formatDate(date) +
+                     " is above 12, so it counts on into the year after: month 13 is January, "
+                     "14 February");
+}
+
+// What is probably not meant in the fields of an accepted line, in the order they stand.
+void warnAboutFields(const LineCutter& cutter, const PeriodEntry& entry, std::string_view pattern,
+                     std::vector<std::string>& warnings) {
+  warnAboutOpening(cutter, warnings);
+  warnAboutUtf8Template(pattern, "periods.ctl", warnings);
+  if (entry.start.month > 12)
+    warnAboutMonth(entry.start, "first day", warnings);
+  if (entry.end.month > 12)
+    warnAboutMonth(entry.end, "last day", warnings);
+  warnAboutFileName(entry.fileName.view(), warnings);
 }
 
 // "template" ignored "bm" ignored,width,D/M/Y,D/M/Y,file name. Refused when the line does not
@@ -101,42 +165,25 @@ LineVerdict cutPeriodLine(const ShortText& line, PeriodEntry& entry) {
         "glyphs; " +
         std::string(kPeriodShape));
   }
-  entry.pattern = ShortText(*pattern);
+  // The entry's texts start empty: appending copies the bytes alone, where assigning a new
+  // text would copy all of its room.
+  entry.pattern.append(*pattern);
+  entry.glyphField = cutter.rest();
   takeGlyphs(cutter, entry);
-  if (!cutter.skipPast(','))
+  std::optional<std::string_view> skipped = cutter.takeUntil(',');
+  if (!skipped)
     return LineVerdict::refused("there is no comma after the bar glyphs; " +
                                 std::string(kPeriodShape));
-  LineVerdict verdict = takeWidth(cutter, entry);
+  LineVerdict verdict = takeWidth(cutter, entry, *skipped);
   if (verdict.accepted)
     verdict = takeDateField(cutter, "first day", entry.start);
   if (verdict.accepted)
     verdict = takeDateField(cutter, "last day", entry.end);
   if (!verdict.accepted)
     return verdict;
-  entry.fileName = ShortText(trimSpaces(cutter.rest()));
-  warnAboutOpening(cutter, verdict.warnings);
+  entry.fileName.append(trimSpaces(cutter.rest()));
+  warnAboutFields(cutter, entry, *pattern, verdict.warnings);
   return verdict;
-}
-
-// Where today lies in the period, in whole days.
-struct PeriodPlace {
-  std::int32_t totalDays;
-  std::int32_t daysPassed;
-  std::int32_t daysRemaining;
-};
-
-PeriodPlace placeToday(const PeriodEntry& entry, const ClockReading& clock) {
-  DayNumber start = dayNumber(entry.start.year, entry.start.month, entry.start.day);
-  DayNumber end = dayNumber(entry.end.year, entry.end.month, entry.end.day);
-  DayNumber today = dayNumber(clock.year, clock.month, clock.day);
-  std::int32_t totalDays = wrappingAdd(wrappingSubtract(end, start), 1);
-  std::int32_t daysPassed = wrappingSubtract(today, start);
-  return {totalDays, daysPassed, wrappingSubtract(totalDays, wrappingAdd(daysPassed, 1))};
-}
-
-bool holdsToday(const PeriodPlace& place) {
-  std::int32_t daysCounted = wrappingAdd(place.daysPassed, 1);
-  return place.totalDays > 0 && daysCounted > 0 && place.totalDays >= daysCounted;
 }
 
 // The values of a count macro and then of its word macro, but only when the template held the
@@ -168,20 +215,24 @@ void addBarValues(MacroValues& values, const TemplateScan& held, const PeriodEnt
   }
 }
 
-// Misspelt names, and bar glyphs that look like UTF-8 in a template that draws a bar.
+// Misspelt names, and in a template that draws a bar, glyphs that look like UTF-8 or more
+// glyphs than a bar takes.
 void warnAboutTemplate(const TemplateScan& scan, const PeriodEntry& entry,
                        std::vector<std::string>& warnings) {
-  warnAboutMacroNames(scan, "periods.ctl", warnings);
-  if (entry.glyphsLookLikeUtf8 &&
-      (scan.holds(macros::periodIndex::filledBar) || scan.holds(macros::periodIndex::markedBar))) {
-    warnings.push_back(
-        "the bar glyphs look like the start of a UTF-8 character, but a glyph is one byte; "
-        "write the control file in code page 866, where each shade and block character is one "
-        "byte");
+  warnAboutMacroNames(scan, macros::periodNames, "periods.ctl", warnings);
+  if (!scan.holds(macros::periodIndex::filledBar) && !scan.holds(macros::periodIndex::markedBar))
+    return;
+  if (!entry.glyphsLookLikeUtf8) {
+    warnAboutGlyphField(entry.glyphField, warnings);
+    return;
   }
+  warnings.push_back(
+      "the bar glyphs look like the start of a UTF-8 character, but a glyph is one byte; "
+      "write the control file in code page 866, where each shade and block character is one "
+      "byte");
 }
 
-void fillPeriodTemplate(PeriodEntry& entry, const PeriodPlace& place, std::int32_t hour,
+void fillPeriodTemplate(PeriodEntry& entry, const PeriodDays& place, std::int32_t hour,
                         std::vector<std::string>& warnings) {
   ShortText& pattern = entry.pattern;
   double percent = periodPercent(place.daysPassed, place.totalDays);
@@ -218,12 +269,19 @@ LineVerdict parsePeriodLine(const ShortText& line, const ClockReading& clock,
   LineVerdict verdict = cutPeriodLine(line, entry);
   if (!verdict.accepted)
     return verdict;
-  resolvePeriodBounds(entry.start, entry.end, clock.year, clock.month, clock.day);
-  PeriodPlace place = placeToday(entry, clock);
+  DateFields start = entry.start;
+  DateFields end = entry.end;
+  resolvePeriodBounds(start, end, clock.year, clock.month, clock.day);
+  const PeriodDays place = periodDays(start, end, dayNumber(clock.year, clock.month, clock.day));
   // A period that does not hold today is accepted but names no file; its template still gets
   // the warnings, which would show on another day.
-  if (!holdsToday(place)) {
+  if (!place.holds()) {
     warnAboutTemplate(macros::periodNames.scan(entry.pattern.view()), entry, verdict.warnings);
+    if (periodNeverHolds(entry.start, entry.end)) {
+      verdict.warnings.push_back("the period from " + formatDate(entry.start) + " to " +
+                                 formatDate(entry.end) +
+                                 " never holds, so its file is never written");
+    }
     return verdict;
   }
   fillPeriodTemplate(entry, place, clock.hour, verdict.warnings);

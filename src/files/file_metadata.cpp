@@ -2,9 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #ifdef __linux__
 #include <sys/xattr.h>
@@ -33,6 +36,20 @@ bool givesAcl(const WalkedFolder& folder) {
   }
   return folder.givesAcl == 1;
 }
+
+// What the copy does with an attribute of the old file.
+enum class Carried : std::uint8_t { acl, copied, label, left, impossible };
+
+Carried carriedAs(std::string_view name) {
+  if (name == kAcl)
+    return Carried::acl;
+  if (name.starts_with("user."))
+    return Carried::copied;
+  if (name == kLabel)
+    return Carried::label;
+  // An ACL of another kind (system.nfs4_acl) cannot be copied so.
+  return name.starts_with("system.") ? Carried::impossible : Carried::left;
+}
 #endif
 
 }  // namespace
@@ -54,10 +71,44 @@ bool MetadataCopy::copy(int from, int to, const struct stat& status, const Walke
          keepMode(to, status.st_mode & 07777, aclSet);
 }
 
-bool MetadataCopy::keepOwner(int to, const struct stat& status, const WalkedFolder& folder) {
+bool MetadataCopy::ownerGiven(const struct stat& status, const WalkedFolder& folder) const {
   // A new file is the user's, in the user's group, or in the folder's where it is setgid.
   const bool groupOfFolder = (folder.status.st_mode & S_ISGID) != 0;
-  if (status.st_uid == user_ && status.st_gid == (groupOfFolder ? folder.status.st_gid : group_))
+  return status.st_uid == user_ && status.st_gid == (groupOfFolder ? folder.status.st_gid : group_);
+}
+
+bool MetadataCopy::inGroup(gid_t group) const {
+  if (group == group_)
+    return true;
+  std::vector<gid_t> groups(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
+  const int count = ::getgroups(static_cast<int>(groups.size()), groups.data());
+  groups.resize(static_cast<std::size_t>(std::max(count, 0)));
+  return std::find(groups.begin(), groups.end(), group) != groups.end();
+}
+
+bool MetadataCopy::canKeep(int from, const struct stat& status, const WalkedFolder& folder) const {
+  // Root may give a file any owner; another user only one of their groups to a file of theirs.
+  if (!ownerGiven(status, folder) && user_ != 0 &&
+      (status.st_uid != user_ || !inGroup(status.st_gid)))
+    return false;
+#ifdef __linux__
+  ssize_t listed = ::flistxattr(from, names_.get(), kListBytes);
+  if (listed < 0)
+    return errno == ENOTSUP;
+  for (std::size_t at = 0; at < static_cast<std::size_t>(listed);) {
+    const std::string_view name(names_.get() + at);
+    at += name.size() + 1;
+    if (carriedAs(name) == Carried::impossible)
+      return false;
+  }
+#else
+  (void)from;
+#endif
+  return true;
+}
+
+bool MetadataCopy::keepOwner(int to, const struct stat& status, const WalkedFolder& folder) {
+  if (ownerGiven(status, folder))
     return true;
   struct stat created {};
   if (::fstat(to, &created) != 0)
@@ -75,21 +126,13 @@ bool MetadataCopy::keepAttributes(int from, int to, const WalkedFolder& folder, 
   bool acl = false;
   for (std::size_t at = 0; at < static_cast<std::size_t>(listed);) {
     const char* name = names_.get() + at;
-    const std::string_view text(name);
-    at += text.size() + 1;
-    if (text == kAcl) {
-      acl = true;
-      if (!copyAttribute(from, to, name, false))
-        return false;
-    } else if (text.starts_with("user.")) {
-      if (!copyAttribute(from, to, name, false))
-        return false;
-    } else if (text == kLabel) {
-      if (!copyAttribute(from, to, name, true))
-        return false;
-    } else if (text.starts_with("system.")) {
-      return false;  // an ACL of another kind (system.nfs4_acl), which cannot be copied so
-    }
+    const Carried carried = carriedAs(name);
+    at += std::strlen(name) + 1;
+    if (carried == Carried::impossible)
+      return false;
+    acl = acl || carried == Carried::acl;
+    if (carried != Carried::left && !copyAttribute(from, to, name, carried == Carried::label))
+      return false;
   }
   // Nor may the new file have more than the old: an ACL it got from the folder goes.
   if (!acl && givesAcl(folder) && ::fremovexattr(to, kAcl) != 0 && errno != ENODATA)

@@ -27,7 +27,15 @@ class MetadataCopy {
   /// when any of it cannot be set; the file must then be rewritten in place instead.
   bool copy(int from, int to, const struct stat& status, const WalkedFolder& folder);
 
+  /// Whether copy() could keep it all, told from `from` alone, with no file to copy onto: the
+  /// owner and group a new file gets or may be given, and no attribute that cannot be copied.
+  /// The attributes and the mode a new file of the user's always takes are not asked.
+  bool canKeep(int from, const struct stat& status, const WalkedFolder& folder) const;
+
  private:
+  // Whether a file created in `folder` gets the owner and group of `status` by itself.
+  bool ownerGiven(const struct stat& status, const WalkedFolder& folder) const;
+  bool inGroup(gid_t group) const;
   bool keepOwner(int to, const struct stat& status, const WalkedFolder& folder);
   bool keepAttributes(int from, int to, const WalkedFolder& folder, bool& aclSet);
   bool copyAttribute(int from, int to, const char* name, bool onlyWhereDifferent);

@@ -66,6 +66,32 @@ class ByteSource {
   virtual void rewind() = 0;
 };
 
+/// What stands at an output name now.
+enum class OutputKind : std::uint8_t {
+  absent,       // replaceFile would create it
+  regularFile,  // replaced whole, or left as it is when it holds the bytes already
+  fifo,         // written in place, and only while a process reads it
+  otherFile,    // a folder, a device or a socket
+  ownStream,    // the run's own standard output or error: the text goes there as it stands
+  kernelName,   // a name under /proc, which the kernel resolves: written in place
+};
+
+/// What replaceFile would meet at a name, told from what can be seen without writing: nothing
+/// is created, and only a regular file is opened, to be read.
+struct ReplaceForecast {
+  OutputKind kind = OutputKind::absent;
+  /// The failure replaceFile would meet before it writes a byte. One that only writing shows
+  /// (a full disk, a size limit, a device that refuses the bytes) is not foreseen.
+  std::optional<FileError> failure;
+  /// A regular file's bytes now; null, with `readError` set, when they cannot be read.
+  std::unique_ptr<ReadableFile> bytes;
+  int readError = 0;
+  /// Whether a regular file that holds the new bytes already would be left as it is.
+  bool keptWhenSame = false;
+  /// The same for two names of one file, or of one file yet to be created.
+  std::string identity;
+};
+
 /// The one way the program reaches files: reading control files and replacing output files.
 class FileSystem {
  public:
@@ -81,6 +107,9 @@ class FileSystem {
   /// owner, what a replacement could not keep). A name that denotes the run's own standard
   /// output or error gets the bytes written to that stream. `name` holds no zero byte.
   virtual std::optional<FileError> replaceFile(std::string_view name, ByteSource& source) = 0;
+
+  /// What replaceFile(name, ...) would meet, found without changing anything.
+  virtual ReplaceForecast foreseeReplace(std::string_view name) = 0;
 
   /// Marks the file `name` denotes, now or once it is created, as one replaceFile refuses
   /// (with FileStep::guarded): the control files, however an output name spells them.

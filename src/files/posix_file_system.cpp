@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "files/deferred_close.h"
 #include "files/file_metadata.h"
@@ -119,6 +120,49 @@ bool holdsBytes(int descriptor, ByteSource& source, char* buffer) {
   return used == filled && ::read(descriptor, &extra, 1) == 0;
 }
 
+// Whether a regular file must be rewritten where it stands rather than replaced: a rename would
+// part a hard link, and a file that cannot be read cannot tell what a replacement must keep.
+bool rewrittenWhereItStands(const struct stat& status, bool readable) {
+  return status.st_nlink > 1 || !readable;
+}
+
+// Whether a temporary file could not be created because the folder is closed to new files,
+// while the file in it may still be writable.
+bool closedToNewFiles(int error) {
+  return error == EACCES || error == EPERM || error == EROFS;
+}
+
+// 0 when the process may do `access` (access(2)'s bits) to `base` in `folder`, else why not.
+int deniedAccess(const WalkedName& found, const char* base, int access, bool follow) {
+  const int flags = AT_EACCESS | (follow ? 0 : AT_SYMLINK_NOFOLLOW);
+  return ::faccessat(found.folder->descriptor, base, access, flags) == 0 ? 0 : errno;
+}
+
+// The kind of what the walk found at the end of a name, as a forecast tells it.
+OutputKind kindOf(const WalkedName& found) {
+  if (found.kind == NameKind::ownStream)
+    return OutputKind::ownStream;
+  const mode_t mode = found.status.st_mode;
+  if (mode == 0)
+    return OutputKind::absent;  // nothing stands there, or the walk never reached it
+  if (found.throughProc)
+    return OutputKind::kernelName;
+  if (S_ISREG(mode))
+    return OutputKind::regularFile;
+  return S_ISFIFO(mode) ? OutputKind::fifo : OutputKind::otherFile;
+}
+
+// The same for two names of one file: its device and inode, or for a file yet to be made
+// those of its folder, and its name.
+std::string identityOf(std::string_view name, const WalkedName& found) {
+  if (!found.folder || !found.base)
+    return std::string(name);
+  if (found.status.st_mode != 0)
+    return std::to_string(found.status.st_dev) + ":" + std::to_string(found.status.st_ino);
+  const struct stat& folder = found.folder->status;
+  return std::to_string(folder.st_dev) + ":" + std::to_string(folder.st_ino) + "/" + found.base;
+}
+
 // Takes an exclusive lock on the file, waiting at most kMostWaitForLockMilliseconds for another
 // run to let it go. A file system that cannot lock is written unlocked, as it always was.
 bool lockExclusively(int descriptor) {
@@ -175,10 +219,13 @@ class PosixFileSystem final : public FileSystem {
 
   std::unique_ptr<ReadableFile> openForReading(const char* name, int& error) override;
   std::optional<FileError> replaceFile(std::string_view name, ByteSource& source) override;
+  ReplaceForecast foreseeReplace(std::string_view name) override;
   void guard(const char* name) override { walk_.guard(name); }
   std::string currentFolder() const override;
 
  private:
+  // What replaceRegularFile would meet, told as replaceFile's steps are decided, with none taken.
+  void foreseeRegularFile(const WalkedName& found, ReplaceForecast& forecast);
   std::optional<FileError> replaceRegularFile(const WalkedName& found, ByteSource& source);
   std::optional<FileError> createFile(const WalkedName& found, ByteSource& source);
   // Writes through a temporary file and a rename. Sets `inPlace`, with nothing changed, where
@@ -248,6 +295,80 @@ std::optional<FileError> PosixFileSystem::replaceFile(std::string_view name, Byt
   return found.throughProc ? rewriteInPlace(found, source) : replaceRegularFile(found, source);
 }
 
+// The walk judges the name as it judges it for replaceFile; then faccessat, relative to the
+// folder the walk reached, stands for each open or create that replaceFile would make.
+ReplaceForecast PosixFileSystem::foreseeReplace(std::string_view name) {
+  ReplaceForecast forecast;
+  WalkedName found;
+  forecast.failure = walk_.walk(name, found);
+  forecast.kind = kindOf(found);
+  forecast.identity = identityOf(name, found);
+  if (forecast.failure)
+    return forecast;
+  // Rewritten in place: opened for writing where it stands, or under /proc as the kernel
+  // resolves it, and never created there.
+  auto inPlace = [&found] {
+    if (int error = deniedAccess(found, found.base, W_OK, found.throughProc))
+      return std::optional<FileError>(FileError{FileStep::openInPlace, error});
+    // A socket opens for no one.
+    if (S_ISSOCK(found.status.st_mode))
+      return std::optional<FileError>(FileError{FileStep::openInPlace, ENXIO});
+    return std::optional<FileError>();
+  };
+  switch (found.kind) {
+    case NameKind::ownStream:
+      break;
+    case NameKind::fifoOrDevice:
+      forecast.failure = inPlace();
+      break;
+    case NameKind::absent:
+      if (found.throughProc)
+        forecast.failure = inPlace();
+      else if (int error = deniedAccess(found, ".", W_OK | X_OK, true))
+        forecast.failure = FileError{FileStep::createTemporary, error};
+      break;
+    case NameKind::regularFile:
+      if (found.throughProc)
+        forecast.failure = inPlace();
+      else
+        foreseeRegularFile(found, forecast);
+      break;
+  }
+  return forecast;
+}
+
+void PosixFileSystem::foreseeRegularFile(const WalkedName& found, ReplaceForecast& forecast) {
+  // Opened as keepIfUnchanged opens it, so that no FIFO put in its place meanwhile can block.
+  int descriptor = replacedFiles_.open(found.folder->descriptor, found.base,
+                                       O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  struct stat opened {};
+  if (descriptor >= 0 &&
+      (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode) ||
+       opened.st_dev != found.status.st_dev || opened.st_ino != found.status.st_ino)) {
+    ::close(descriptor);
+    descriptor = -1;
+    errno = EAGAIN;  // it changed while it was looked at
+  }
+  if (descriptor < 0)
+    forecast.readError = errno;
+  const int folderError = deniedAccess(found, ".", W_OK | X_OK, true);
+  const int fileError = deniedAccess(found, found.base, W_OK, false);
+  bool inPlace = rewrittenWhereItStands(found.status, descriptor >= 0) ||
+                 (folderError != 0 && closedToNewFiles(folderError)) ||
+                 !metadata_.canKeep(descriptor, found.status, *found.folder);
+  // Leaving the file as it is sets its time, which only its owner may do.
+  forecast.keptWhenSame = descriptor >= 0 &&
+                          (found.status.st_uid == ::geteuid() || ::geteuid() == 0) &&
+                          fileError != EROFS;
+  if (inPlace && fileError != 0)
+    forecast.failure = FileError{FileStep::openInPlace, fileError};
+  else if (!inPlace && folderError != 0)
+    forecast.failure = FileError{FileStep::createTemporary, folderError};
+  if (descriptor >= 0)
+    forecast.bytes =
+        std::make_unique<PosixReadableFile>(descriptor, static_cast<std::uint64_t>(opened.st_size));
+}
+
 std::optional<FileError> PosixFileSystem::createFile(const WalkedName& found, ByteSource& source) {
   std::optional<FileError> failure;
   if (createUnseen(found, source, failure))
@@ -261,8 +382,7 @@ std::optional<FileError> PosixFileSystem::replaceRegularFile(const WalkedName& f
   int held = -1;
   if (keepIfUnchanged(found, source, held))
     return std::nullopt;
-  // A rename would part a hard link; a file that cannot be read cannot tell what it keeps.
-  bool inPlace = found.status.st_nlink > 1 || held < 0;
+  bool inPlace = rewrittenWhereItStands(found.status, held >= 0);
   std::optional<FileError> failure;
   if (!inPlace)
     failure = replaceThroughTemporary(found, held, source, inPlace);
@@ -304,7 +424,7 @@ std::optional<FileError> PosixFileSystem::replaceThroughTemporary(const WalkedNa
   if (descriptor < 0) {
     int error = errno;
     // A folder closed to new files may still hold a file that can be written.
-    inPlace = exists && (error == EACCES || error == EPERM || error == EROFS);
+    inPlace = exists && closedToNewFiles(error);
     return FileError{FileStep::createTemporary, error};
   }
   if (exists && !metadata_.copy(old, descriptor, found.status, *found.folder)) {

@@ -14,11 +14,18 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
+#include <cstring>
+#include <functional>
 #endif
 
 namespace ostrel {
@@ -163,6 +170,63 @@ TEST(SystemFileSystem, AReplacedFileKeepsItsAttributes) {
   EXPECT_TRUE(leftovers().empty());
 }
 #endif
+
+// What replaceFile would meet, as foreseeReplace tells it, when the new bytes differ from the old.
+std::string outcome(const std::optional<FileError>& failure) {
+  if (!failure)
+    return "written";
+  std::string text = std::to_string(static_cast<int>(failure->step));
+  text.append(" ").append(std::to_string(failure->code));
+  return text.append(failure->inPlace ? " in place" : "");
+}
+
+// Every name below the current folder with its size and modification time.
+std::string snapshot() {
+  std::string listing;
+  for (const auto& entry : fs::recursive_directory_iterator(".")) {
+    listing += entry.path().generic_string();
+    if (entry.is_regular_file()) {
+      listing.append(" ").append(std::to_string(entry.file_size())).append(" ");
+      listing.append(std::to_string(entry.last_write_time().time_since_epoch().count()));
+    }
+    listing += "\n";
+  }
+  return listing;
+}
+
+TEST(SystemFileSystem, ForeseesWhatReplacingMeetsAndChangesNothing) {
+  TemporaryDirectory directory;
+  fs::create_directory("folder");
+  writeBytes("old.txt", "old bytes");
+  writeBytes("dates.ctl", "control");
+  std::unique_ptr<FileSystem> files = makeSystemFileSystem();
+  files->guard("dates.ctl");
+  const char* names[] = {"new.txt", "missing/new.txt", "folder", "old.txt", "dates.ctl"};
+  std::vector<ReplaceForecast> forecasts;
+  const std::string before = snapshot();
+  for (const char* name : names)
+    forecasts.push_back(files->foreseeReplace(name));
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(forecasts[0].kind, OutputKind::absent);
+  EXPECT_EQ(forecasts[2].kind, OutputKind::otherFile);
+  ASSERT_EQ(forecasts[3].kind, OutputKind::regularFile);
+  ASSERT_NE(forecasts[3].bytes, nullptr);
+  char buffer[64];
+  ReadResult read = forecasts[3].bytes->read(buffer, sizeof buffer);
+  EXPECT_EQ(std::string(buffer, read.count), "old bytes");
+  EXPECT_EQ(forecasts[3].bytes->size(), 9u);
+  forecasts.clear();  // closes the files it opened
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    std::optional<FileError> foreseen = files->foreseeReplace(name).failure;
+    EXPECT_EQ(outcome(foreseen), outcome(replace(*files, name, "new bytes")));
+  }
+  // Two spellings of one file, and of one file yet to be made, are one file.
+  EXPECT_EQ(files->foreseeReplace("./old.txt").identity, files->foreseeReplace("old.txt").identity);
+  EXPECT_EQ(files->foreseeReplace("folder/../later.txt").identity,
+            files->foreseeReplace("later.txt").identity);
+  EXPECT_NE(files->foreseeReplace("old.txt").identity, files->foreseeReplace("new.txt").identity);
+}
 
 #ifndef _WIN32
 // Each name is walked a component at a time from folder descriptors, and must end where the
@@ -339,6 +403,149 @@ TEST(SystemFileSystem, AFileOfAnotherOwnerKeepsItsOwner) {
   EXPECT_EQ(status.st_uid, 12345u);
   EXPECT_EQ(status.st_gid, 23456u);
   EXPECT_EQ(readBytes("theirs.txt"), "new");
+}
+
+// A user that is not root, so that permissions count: nobody, when the test runs as root.
+constexpr uid_t kNobody = 65534;
+
+// Runs `work` in a child process as that user and returns what it wrote to `out`.
+std::string asUnprivileged(const std::function<void(std::string& out)>& work) {
+  int ends[2];
+  if (::pipe(ends) != 0)
+    return "no pipe";
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::close(ends[0]);
+    std::string out;
+    if (::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+      out = "cannot become nobody";
+    else
+      work(out);
+    ssize_t written = ::write(ends[1], out.data(), out.size());
+    ::_exit(written == static_cast<ssize_t>(out.size()) ? 0 : 1);
+  }
+  ::close(ends[1]);
+  std::string out;
+  char buffer[4096];
+  for (ssize_t count; (count = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+    out.append(buffer, static_cast<std::size_t>(count));
+  ::close(ends[0]);
+  ::waitpid(child, nullptr, 0);
+  return out;
+}
+
+struct Situation {
+  const char* name;
+  bool rootOnly;  // needs a file of another user
+  bool sameBytes;
+};
+
+// Files of the user and, where the test runs as root, of root, in every state that decides
+// how replaceFile goes.
+void makeSituations(uid_t user) {
+  auto mine = [user](const char* name, const char* bytes, mode_t mode) {
+    writeBytes(name, bytes);
+    EXPECT_EQ(::chmod(name, mode), 0);
+    if (::geteuid() == 0) {
+      EXPECT_EQ(::chown(name, user, user), 0);
+    }
+  };
+  ::chmod(".", 0777);
+  fs::create_directory("folder");
+  fs::create_directory("closed");
+  mine("plain.txt", "old", 0644);
+  mine("mine.txt", "old", 0644);
+  mine("closed/open.txt", "old", 0644);
+  mine("closed/locked.txt", "old", 0444);
+  mine("closed/same.txt", "same", 0444);
+  mine("linked.txt", "old", 0444);
+  fs::create_hard_link("linked.txt", "linked-too.txt");
+  mine("noread.txt", "old", 0200);
+  mine("target.txt", "old", 0644);
+  fs::create_symlink("target.txt", "link.txt");
+  fs::create_symlink("closed/later.txt", "dangling.txt");
+  ASSERT_EQ(::mkfifo("fifo", 0666), 0);
+  ::chmod("fifo", 0666);
+  int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  struct sockaddr_un address {};
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, "socket");
+  ASSERT_EQ(::bind(socket, reinterpret_cast<struct sockaddr*>(&address), sizeof address), 0);
+  ::close(socket);
+  writeBytes("dates.ctl", "control");
+  if (::geteuid() == 0) {
+    writeBytes("theirs.txt", "old");
+    writeBytes("theirs-open.txt", "old");
+    ::chmod("theirs-open.txt", 0666);
+    writeBytes("theirs-same.txt", "same");
+    fs::create_directory("hidden");
+    ::chmod("hidden", 0700);
+    EXPECT_EQ(::chown(".", user, user), 0);
+    EXPECT_EQ(::chown("folder", user, user), 0);
+    EXPECT_EQ(::chown("closed", user, user), 0);
+  }
+  ::chmod("closed", 0555);
+}
+
+const Situation kSituations[] = {
+    {"new.txt", false, false},           {"missing/new.txt", false, false},
+    {"plain.txt/inner", false, false},   {"folder", false, false},
+    {"mine.txt", false, false},          {"closed/open.txt", false, false},
+    {"closed/locked.txt", false, false}, {"closed/new.txt", false, false},
+    {"closed/same.txt", false, true},    {"linked.txt", false, false},
+    {"noread.txt", false, false},        {"link.txt", false, false},
+    {"dangling.txt", false, false},      {"socket", false, false},
+    {"dates.ctl", false, false},         {"/dev/null", false, false},
+    {"theirs.txt", true, false},         {"theirs-open.txt", true, false},
+    {"theirs-same.txt", true, true},     {"hidden/new.txt", true, false},
+};
+
+// Every situation as foreseeReplace tells it and as replaceFile meets it, on the real kernel,
+// as a user that permissions bind; foreseeing changes nothing and never opens the FIFO.
+TEST(SystemFileSystem, ForeseesTheOutcomeOfEveryKindOfName) {
+  TemporaryDirectory directory;
+  const uid_t user = ::geteuid() == 0 ? kNobody : ::geteuid();
+  makeSituations(user);
+  std::vector<const Situation*> situations;
+  for (const Situation& situation : kSituations) {
+    if (!situation.rootOnly || ::geteuid() == 0)
+      situations.push_back(&situation);
+  }
+  int watcher = ::inotify_init1(IN_NONBLOCK);
+  ASSERT_GE(watcher, 0);
+  ASSERT_GE(::inotify_add_watch(watcher, "fifo", IN_OPEN | IN_ACCESS), 0);
+  const std::string before = snapshot();
+  std::string foreseen = asUnprivileged([&](std::string& out) {
+    std::unique_ptr<FileSystem> files = makeSystemFileSystem();
+    files->guard("dates.ctl");
+    ReplaceForecast fifo = files->foreseeReplace("fifo");
+    out += fifo.kind == OutputKind::fifo && !fifo.failure ? "" : "the FIFO is not told as one\n";
+    for (const Situation* situation : situations) {
+      ReplaceForecast forecast = files->foreseeReplace(situation->name);
+      bool kept = situation->sameBytes && forecast.keptWhenSame;
+      out.append(situation->name).append(": ");
+      out.append(outcome(kept ? std::nullopt : forecast.failure));
+      out += forecast.kind == OutputKind::regularFile ? " (a file)\n" : "\n";
+    }
+  });
+  EXPECT_EQ(snapshot(), before);
+  char event[256];
+  EXPECT_LT(::read(watcher, event, sizeof event), 0) << "the FIFO was opened";
+  ::close(watcher);
+  std::string met = asUnprivileged([&](std::string& out) {
+    std::unique_ptr<FileSystem> files = makeSystemFileSystem();
+    files->guard("dates.ctl");
+    for (const Situation* situation : situations) {
+      struct stat status {};
+      bool regular = ::stat(situation->name, &status) == 0 && S_ISREG(status.st_mode);
+      out.append(situation->name).append(": ");
+      out.append(outcome(replace(*files, situation->name, situation->sameBytes ? "same" : "new")));
+      out += regular ? " (a file)\n" : "\n";
+    }
+  });
+  ::chmod("closed", 0755);
+  EXPECT_EQ(foreseen, met);
 }
 
 TEST(SystemFileSystem, AClosedFolderWithAWritableFileIsWrittenInPlace) {

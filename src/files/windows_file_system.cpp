@@ -175,6 +175,7 @@ class WindowsFileSystem final : public FileSystem {
   }
 
   std::optional<FileError> replaceFile(std::string_view name, ByteSource& source) override;
+  ReplaceForecast foreseeReplace(std::string_view name) override;
 
   void guard(const char* name) override {
     GuardedFile file;
@@ -324,6 +325,11 @@ bool processHasEnded(std::uint64_t process) {
   return ended;
 }
 
+// A temporary file that could not be created: where there is no folder, the name leads nowhere.
+FileError temporaryFailure(int code) {
+  return FileError{code == ENOENT ? FileStep::reachFolder : FileStep::createTemporary, code};
+}
+
 ULONGLONG ticksOf(const FILETIME& time) {
   return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
@@ -355,6 +361,65 @@ void WindowsFileSystem::sweepOnce(std::string_view folder, const char* written) 
   FindClose(search);
 }
 
+// Mirrors replaceFile without taking any of its steps. Whether a folder takes new files cannot
+// be told without making one, so that is not foreseen.
+ReplaceForecast WindowsFileSystem::foreseeReplace(std::string_view name) {
+  ReplaceForecast forecast;
+  forecast.identity = std::string(name);
+  char path[kPathBytes];
+  if (name.size() >= sizeof path) {
+    forecast.failure = FileError{FileStep::inspect, ENAMETOOLONG};
+    return forecast;
+  }
+  name.copy(path, name.size());
+  path[name.size()] = '\0';
+  FileFacts facts;
+  int error = 0;
+  if (!inspect(path, facts, error)) {
+    forecast.failure = FileError{FileStep::inspect, error};
+    return forecast;
+  }
+  forecast.identity = facts.exists
+                          ? std::to_string(facts.volume) + ":" + std::to_string(facts.indexHigh) +
+                                ":" + std::to_string(facts.indexLow)
+                          : fullPathOf(path);
+  if (isGuarded(path, facts)) {
+    forecast.failure = FileError{FileStep::guarded, 0};
+    return forecast;
+  }
+  if (!facts.exists) {
+    std::string folder(folderOf(name));
+    DWORD attributes = GetFileAttributesA(folder.empty() ? "." : folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+      forecast.failure = temporaryFailure(errnoOf(GetLastError()));
+    else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+      forecast.failure = temporaryFailure(ENOENT);
+    return forecast;
+  }
+  DWORD attributes = GetFileAttributesA(path);
+  if (!facts.plainFile) {
+    forecast.kind = OutputKind::otherFile;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+      forecast.failure = FileError{FileStep::openInPlace, EACCES};
+    return forecast;
+  }
+  forecast.kind = OutputKind::regularFile;
+  if (facts.readOnly)
+    forecast.failure = FileError{FileStep::openInPlace, EACCES};
+  int descriptor = _open(path, _O_RDONLY | _O_BINARY);
+  if (descriptor < 0) {
+    forecast.readError = errno;
+    return forecast;
+  }
+  struct _stat64 status {};
+  std::uint64_t size =
+      _fstat64(descriptor, &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
+  forecast.bytes = std::make_unique<WindowsReadableFile>(descriptor, size);
+  // Every file is written again here, even one that holds its bytes already.
+  forecast.keptWhenSame = false;
+  return forecast;
+}
+
 std::optional<FileError> WindowsFileSystem::replaceFile(std::string_view name, ByteSource& source) {
   char path[kPathBytes];
   if (name.size() >= sizeof path)
@@ -376,9 +441,7 @@ std::optional<FileError> WindowsFileSystem::replaceFile(std::string_view name, B
     int failure = errno;
     if (facts.exists && failure == EACCES)
       return rewriteInPlace(path, source);
-    // No temporary file because there is no folder: the name leads nowhere.
-    return FileError{failure == ENOENT ? FileStep::reachFolder : FileStep::createTemporary,
-                     failure};
+    return temporaryFailure(failure);
   }
   std::optional<FileError> failure;
   if (int writeError = writeAll(descriptor, source))

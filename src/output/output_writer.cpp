@@ -147,12 +147,12 @@ void reportWriteFailure(std::string_view name, std::initializer_list<std::string
   std::size_t length = kStart.copy(message, kStart.size());
   length += name.copy(message + length, name.size());
   message[length++] = '.';
-  char reason[ShortText::kCapacity + 512];
-  std::size_t reasonLength = name.copy(reason, name.size());
-  reasonLength += std::string_view(": ").copy(reason + reasonLength, 2);
+  char reason[512];
+  std::size_t reasonLength = 0;
   for (std::string_view part : why)
     reasonLength += part.copy(reason + reasonLength, sizeof reason - reasonLength);
-  console.report(std::string_view(message, length), std::string_view(reason, reasonLength));
+  console.report(std::string_view(message, length), {name, std::nullopt, NoteKind::cannotWrite,
+                                                     std::string_view(reason, reasonLength)});
 }
 
 void reportFileError(std::string_view name, const FileError& error, Console& console) {

@@ -13,6 +13,8 @@ namespace {
 
 using namespace std::string_literals;
 using testing::FakeFileSystem;
+using testing::kMessageLineEnd;
+using testing::kReasonLineEnd;
 using testing::StringSink;
 
 struct Written {
@@ -22,8 +24,8 @@ struct Written {
 };
 
 Written write(const OutputCollections& output, FakeFileSystem& files) {
-  StringSink messages;
-  StringSink reasons;
+  StringSink messages(kMessageLineEnd);
+  StringSink reasons(kReasonLineEnd);
   Console console(messages, reasons);
   WriteOutcome outcome = writeOutputFiles(output, files, console);
   return {outcome, messages.written(), reasons.written()};
@@ -78,9 +80,9 @@ TEST_F(WriteOutputFiles, FailuresAreReportedInNameOrderAndTheRestIsWritten) {
             "Error: Can't write to a.txt.\r\n"
             "Error: Can't write to missing/B.txt.\r\n");
   EXPECT_EQ(written.reasons,
-            "a.txt: cannot open it for writing (Is a directory)\r\n"
+            "a.txt: cannot open it for writing (Is a directory)\n"
             "missing/B.txt: cannot create a temporary file in its folder (No such file or "
-            "directory)\r\n");
+            "directory)\n");
   EXPECT_EQ(files.files(),
             (testing::Files{{"a.txt.old", "a.txt.old\r\n"}, {"b.txt", "b.txt\r\n"}}));
 }
@@ -107,6 +109,31 @@ TEST_F(WriteOutputFiles, EmptyNameAndZeroByteNameAreReportedAndTouchNothing) {
             "Error: Can't write to a\0b.\r\n"s);
   EXPECT_EQ(files.replaced(), std::vector<std::string>{"c.txt"});
   EXPECT_EQ(files.files().at("a"), "keep");
+}
+
+// Standard output keeps the name's bytes, as scripts have always read them; standard error,
+// which a terminal shows, has every byte it would obey escaped, also in the longest name.
+TEST_F(WriteOutputFiles, ANameIsEscapedInItsReasonAndKeptInItsMessage) {
+  const std::string title = "\x1B]0;owned\x07.txt";
+  const std::string control =
+      "\xC2\x9B"
+      "2J\\" +
+      std::string(250, '\x01');
+  FakeFileSystem files;
+  files.fail(title, FileStep::openInPlace, EACCES);
+  files.fail(control, FileStep::openInPlace, EACCES);
+  add("line", title);
+  add("line", control);
+  Written written = write(output_, files);
+  EXPECT_EQ(written.messages,
+            "Error: Can't write to " + title + ".\r\nError: Can't write to " + control + ".\r\n");
+  std::string escapedControls;
+  for (int byte = 0; byte < 250; ++byte)
+    escapedControls += "\\x01";
+  EXPECT_EQ(written.reasons,
+            "\\x1B]0;owned\\x07.txt: cannot open it for writing (Permission denied)\n"
+            "\\xC2\\x9B2J\\\\" +
+                escapedControls + ": cannot open it for writing (Permission denied)\n");
 }
 
 TEST_F(WriteOutputFiles, NothingRegisteredWritesNothing) {

@@ -144,15 +144,18 @@ std::size_t MacroNameSet::noteUnknown(TemplateScan& scan, std::string_view patte
     ++end;
   const std::uint64_t head = foldedHead(pattern, from);
   const unsigned first = static_cast<unsigned>(head & 0xFF) - 'A';
-  bool couldBeSome = false;
-  for (std::uint32_t candidates = byFirstLetter_[first]; candidates != 0 && !couldBeSome;
+  // No name stands here, so a name that agrees with all the letters is longer than they are.
+  std::uint32_t begun = 0;
+  for (std::uint32_t candidates = byFirstLetter_[first]; candidates != 0;
        candidates &= candidates - 1) {
     const int index = std::countr_zero(candidates);
-    const std::size_t nameLength = static_cast<std::size_t>(names_[index]->length()) - 1;
-    couldBeSome = agreement(head, pattern, from, index) >= std::min(nameLength, end - from);
+    if (agreement(head, pattern, from, index) >= end - from)
+      begun |= std::uint32_t{1} << index;
   }
-  if (!couldBeSome && scan.unknownCount_ < TemplateScan::kMostUnknown)
+  if (scan.unknownCount_ < TemplateScan::kMostUnknown) {
+    scan.begun_[scan.unknownCount_] = begun;
     scan.unknown_[scan.unknownCount_++] = pattern.substr(at, end - at);
+  }
   return end;
 }
 

@@ -11,7 +11,7 @@ namespace ostrel {
 class MacroNameSet;
 
 /// What one walk over a template found: which names of the set it holds, where, and the "%"
-/// with letters that can be none of them (most likely a name misspelt).
+/// with letters where none of them stands (most likely a name misspelt, or cut short).
 class TemplateScan {
  public:
   static constexpr int kMostUnknown = 4;
@@ -28,6 +28,9 @@ class TemplateScan {
   int unknownCount() const { return unknownCount_; }
   /// The "%" and letters of the unknown name `index`, as written.
   std::string_view unknown(int index) const { return unknown_[index]; }
+  /// The names of the set that the unknown name `index` is the beginning of, as bits; 0 when
+  /// it begins none.
+  std::uint32_t begun(int index) const { return begun_[index]; }
   /// The places of the names, left to right; all of them only when placesComplete().
   int placeCount() const { return placeCount_; }
   const Place& place(int index) const { return places_[index]; }
@@ -39,6 +42,7 @@ class TemplateScan {
   friend class MacroNameSet;
   std::uint32_t held_ = 0;
   std::string_view unknown_[kMostUnknown];
+  std::uint32_t begun_[kMostUnknown] = {};
   int unknownCount_ = 0;
   bool placesComplete_ = true;
   int placeCount_ = 0;
@@ -58,9 +62,9 @@ class MacroNameSet {
   /// The names are kept as pointers: they must outlive the set.
   explicit MacroNameSet(std::span<const ShortText* const> names);
 
-  /// Which names `pattern` holds and where, and the "%" with letters that begin no name and
-  /// that no name begins (the first four of them). A "%" with no letter after it is no name.
-  /// The result keeps views of `pattern`.
+  /// Which names `pattern` holds and where, and the "%" with letters where no name stands (the
+  /// first four of them). A "%" with no letter after it is no name. The result keeps views of
+  /// `pattern`.
   TemplateScan scan(std::string_view pattern) const;
   int size() const { return count_; }
   const ShortText& name(int index) const { return *names_[index]; }
@@ -75,8 +79,8 @@ class MacroNameSet {
   static void placeName(TemplateScan& scan, std::size_t at, int index, int standing);
   // At a "%" with a letter after it: marks the names that stand there; false when none does.
   bool markStanding(TemplateScan& scan, std::string_view pattern, std::size_t at) const;
-  // Keeps the letters after the "%" at `at` as an unknown name when no name of their first
-  // letter begins them or is begun by them; returns where the letters end.
+  // Keeps the letters after the "%" at `at`, where no name stands, as an unknown name, with the
+  // names they are the beginning of; returns where the letters end.
   std::size_t noteUnknown(TemplateScan& scan, std::string_view pattern, std::size_t at) const;
 
   const ShortText* names_[kMostNames];

@@ -55,27 +55,37 @@ TEST(MacroNameSet, TellsWhichNamesATemplateHoldsWhateverTheirCase) {
   }
 }
 
-TEST(MacroNameSet, NamesTheLettersThatCanBeNoMacro) {
+std::uint32_t bitOf(const ShortText& name) {
+  return std::uint32_t{1} << indexOf(name);
+}
+
+TEST(MacroNameSet, NamesTheLettersWhereNoMacroStands) {
   struct Case {
     std::string_view pattern;
-    std::vector<std::string_view> unknown;
+    // Each "%" with letters where no name stands, and the names those letters begin.
+    std::vector<std::pair<std::string_view, std::uint32_t>> unknown;
   };
   const Case cases[] = {
       {"%DREMAIN and %dpast", {}},
-      {"%DREMIAN left", {"%DREMIAN"}},
-      {"%DREMAINDER counts as %DREMAIN", {}},  // a name begins the letters
-      {"%PROGRESS3 and %prog", {}},            // the letters begin a name
-      {"50% done, 100%", {}},                  // no letter after the %
-      {"%%QUOTE%x%Y9", {"%x", "%Y"}},
-      {"%a %b %c %e %f", {"%a", "%b", "%c", "%e"}},  // the first four
+      {"%DREMIAN left", {{"%DREMIAN", 0}}},
+      {"%DREMAINDER counts as %DREMAIN", {}},  // the name stands, letters after it or not
+      {"%PROGRESS3 and %prog", {{"%PROGRESS", bitOf(kBar)}, {"%prog", bitOf(kBar)}}},
+      {"%DREM%", {{"%DREM", bitOf(kDaysRemaining)}}},
+      {"%D or %dr",
+       {{"%D", bitOf(kDaysPast) | bitOf(kDaysRemaining) | bitOf(kDayWord)},
+        {"%dr", bitOf(kDaysRemaining) | bitOf(kDayWord)}}},
+      {"%PROGRESSES", {{"%PROGRESSES", 0}}},  // longer than the name it starts like
+      {"50% done, 100%", {}},                 // no letter after the %
+      {"%%QUOTE%x%Y9", {{"%x", 0}, {"%Y", 0}}},
+      {"%a %b %c %e %f", {{"%a", 0}, {"%b", 0}, {"%c", 0}, {"%e", 0}}},  // the first four
       {"%", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pattern);
     TemplateScan scan = kSet.scan(c.pattern);
-    std::vector<std::string_view> unknown;
+    std::vector<std::pair<std::string_view, std::uint32_t>> unknown;
     for (int index = 0; index < scan.unknownCount(); ++index)
-      unknown.push_back(scan.unknown(index));
+      unknown.emplace_back(scan.unknown(index), scan.begun(index));
     EXPECT_EQ(unknown, c.unknown);
   }
 }

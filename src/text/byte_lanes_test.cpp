@@ -65,5 +65,22 @@ TEST(ByteLanes, LoadsTheFirstBytesIntoTheLowLanes) {
   EXPECT_EQ(firstLanes(3), 0x808080u);
 }
 
+// One byte of 0x80 or above at each place of texts of every length up to five words, and the
+// bytes beyond the text, which it must not read into its answer.
+TEST(ByteLanes, FindsAHighByteAnywhereAndOnlyWithinTheText) {
+  for (std::size_t count = 0; count <= 40; ++count) {
+    std::string bytes(count, '~');
+    bytes += "\x80\xFF";
+    EXPECT_FALSE(holdsHighByte(bytes.data(), count)) << count;
+    for (std::size_t at = 0; at < count; ++at) {
+      for (char high : {'\x80', '\xD0', '\xFF'}) {
+        std::string text = bytes;
+        text[at] = high;
+        EXPECT_TRUE(holdsHighByte(text.data(), count)) << count << " " << at;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ostrel

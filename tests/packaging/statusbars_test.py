@@ -2,8 +2,9 @@
 """Checks the status-bar recipes of examples/statusbars against files that Ostrel wrote: every
 command they hold is run as the bar runs it (sh -c, with a home whose ~/ostrel holds the
 files) and must print what the recipe means to show, and each file is read by the program it
-is for when that program runs here without a display (i3blocks, i3status, conky, tmux, bash);
-otherwise its syntax is checked as far as Python can (JSON, INI).
+is for when that program runs here without a display (i3blocks, i3status, conky, bash, and tmux
+on a server of its own, seen through a client 120 columns wide); otherwise its syntax is
+checked as far as Python can (JSON, INI, the CSS rules that give waybar's modules room).
 
 usage: statusbars_test.py RECIPE_FOLDER OUTPUT_FOLDER OSTREL_TEXT_FOLDER
 """
@@ -17,8 +18,13 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 COMMAND = re.compile(r"ostrel-text((?: --\w+(?: \d+)?)*) ~/ostrel/(\S+)")
+# tmux reads a command's output as a format, twice over; the recipe's sed writes each # as four.
+# systemd's user manager on Debian 12, without ~/.local/bin.
+USER_MANAGER_PATH = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
+TMUX_ESCAPE = ' | sed "s/\\x23/&&&&/g"'
 
 
 class Recipes:
@@ -26,6 +32,7 @@ class Recipes:
         self.recipes = recipes
         self.home = pathlib.Path(tempfile.mkdtemp())
         shutil.copytree(outputs, self.home / "ostrel")
+        self.tools = tools
         self.environment = dict(os.environ, HOME=str(self.home),
                                 PATH=f"{tools}{os.pathsep}{os.environ['PATH']}")
         self.failures = []
@@ -62,6 +69,14 @@ class Recipes:
             self.fail(where, f"{command!r} printed {printed.count(chr(10))} lines; the bar"
                       " shows one of them only")
 
+    def user_manager_environment(self):
+        """The environment of a user service after a home install of ostrel-text."""
+        installed = self.home / ".local" / "bin"
+        installed.mkdir(parents=True, exist_ok=True)
+        if not (installed / "ostrel-text").exists():
+            (installed / "ostrel-text").symlink_to(self.tools / "ostrel-text")
+        return {"HOME": str(self.home), "LANG": "C.UTF-8", "PATH": USER_MANAGER_PATH}
+
     def fail(self, where, message):
         self.failures.append(f"{where}: {message}")
 
@@ -82,12 +97,29 @@ class Recipes:
         modules = [name for name in config if name.startswith("custom/ostrel")]
         listed = sum((config.get(f"modules-{side}", []) for side in ("left", "center", "right")),
                      [])
+        roomy = self.roomy_selectors((self.recipes / "waybar.css").read_text())
         for name in modules:
             module = config[name]
             returns_json = module.get("return-type") == "json" and "--json" in module["exec"]
             if name not in listed or not returns_json:
                 self.fail("waybar.json", f"{name} is not in the bar, or does not return JSON")
+            # waybar names a custom module's widget #custom-NAME.
+            if "#" + name.replace("/", "-") not in roomy:
+                self.fail("waybar.css", f"no rule gives {name} room beside its neighbours")
             self.run(module["exec"], "waybar.json")
+
+    @staticmethod
+    def roomy_selectors(css):
+        """The selectors of the rules that set a padding or margin wider than 0 at the sides."""
+        roomy = set()
+        css = re.sub(r"/\*.*?\*/", "", css, flags=re.S)
+        for selectors, body in re.findall(r"([^{}]+)\{([^}]*)\}", css):
+            for value in re.findall(r"(?:padding|margin)\s*:\s*([^;]+)", body):
+                sizes = value.split()
+                sides = sizes[1] if len(sizes) > 1 else sizes[0]
+                if re.fullmatch(r"[1-9]\d*(?:\.\d+)?(?:px|em|pt)?", sides):
+                    roomy.update(selector.strip() for selector in selectors.split(","))
+        return roomy
 
     def i3blocks(self):
         path = self.recipes / "i3blocks.conf"
@@ -110,11 +142,14 @@ class Recipes:
         commands = re.findall(r"^ExecStopPost=-(.*)$", drop_in, re.MULTILINE)
         for command in commands:
             self.commands += 1
-            # The service runs it in ~/ostrel; the line is written into a file there.
-            subprocess.run(shlex.split(command), env=self.environment, cwd=self.home / "ostrel",
-                           check=True, timeout=30)
+            # The user manager runs it in ~/ostrel with its own PATH, after a home install, with
+            # %h the home and $$ a $; the line is written into a file there.
+            command = command.replace("%h", str(self.home)).replace("$$", "$")
+            subprocess.run(shlex.split(command), env=self.user_manager_environment(),
+                           cwd=self.home / "ostrel", check=True, timeout=30)
             script = shlex.split(command)[-1]
-            source, target = re.fullmatch(r"ostrel-text --line 1 (\S+) >(\S+)", script).groups()
+            source, target = re.fullmatch(r"(?:PATH=\S+; )?ostrel-text --line 1 (\S+) >(\S+)",
+                                          script).groups()
             written = (self.home / "ostrel" / target).read_text()
             if written != self.lines(source)[0] + "\n":
                 self.fail("i3status-utf8.conf", f"{target} holds {written!r}")
@@ -141,14 +176,48 @@ class Recipes:
     def tmux(self):
         path = self.recipes / "tmux.conf"
         value = re.search(r"^set -g status-right '(.*)'$", path.read_text(), re.MULTILINE)[1]
-        for command in re.findall(r"#\(([^)]*)\)", value):
-            self.run(command, "tmux.conf", one_line=True)
-        server = f"ostrel-check-{os.getpid()}"
-        done = self.tool("tmux", "-L", server, "-f", os.devnull, "new-session", "-d", ";",
-                         "source-file", str(path), ";", "show-options", "-gv", "status-right",
-                         ";", "kill-server")
-        if done is not None and (done.stderr or done.stdout != value + "\n"):
-            self.fail("tmux.conf", f"tmux took status-right as {done.stdout!r}: {done.stderr}")
+        commands = re.findall(r"#\((.*?)\)(?: |$)", value)
+        if len(commands) < 2 or not all(command.endswith(TMUX_ESCAPE) for command in commands):
+            self.fail("tmux.conf", f"status-right holds no two commands that end in"
+                      f" {TMUX_ESCAPE!r}: {value!r}")
+        for command in commands:
+            self.run(command.removesuffix(TMUX_ESCAPE), "tmux.conf", one_line=True)
+        items = [self.meant(command.removesuffix(TMUX_ESCAPE)).rstrip("\n") for command in commands]
+        shown = self.tmux_status_line(path, 120, items)
+        if shown is not None and not all(item in shown for item in items):
+            self.fail("tmux.conf", f"a client 120 columns wide shows {shown!r}, not every one of"
+                      f" {items!r} whole")
+
+    def tmux_status_line(self, config, width, items):
+        """The status line of a tmux server that reads config, as an attached client of the given
+        width shows it once it holds the items, or after 10 seconds. The client runs in the pane
+        of a second tmux of that width, which capture-pane reads: it never shows the status line
+        of its server's own pane."""
+        if not shutil.which("tmux"):
+            print("  (tmux is not installed: its recipe is checked without it)")
+            return None
+        inner, outer = str(self.home / "tmux-recipe"), str(self.home / "tmux-client")
+        environment = dict(self.environment, LC_ALL="C.UTF-8")
+        environment.pop("TMUX", None)
+
+        def tmux(socket, *arguments):
+            return subprocess.run(["tmux", "-u", "-S", socket, *arguments], env=environment,
+                                  capture_output=True, text=True, timeout=10)
+        try:
+            tmux(inner, "-f", str(config), "new-session", "-d", "-s", "ostrel")
+            tmux(outer, "-f", os.devnull, "new-session", "-d", "-x", str(width), "-y", "5",
+                 f"tmux -u -S {shlex.quote(inner)} attach")
+            tmux(outer, "set-option", "-g", "status", "off")
+            # The commands of #() run in the background; the line shows their text once done.
+            for _ in range(50):
+                time.sleep(0.2)
+                shown = tmux(outer, "capture-pane", "-p").stdout.rstrip("\n").split("\n")[-1]
+                if all(item in shown for item in items):
+                    break
+            return shown
+        finally:
+            tmux(outer, "kill-server")
+            tmux(inner, "kill-server")
 
     def conky(self):
         path = self.recipes / "conky.conf"

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Loads examples/web/ostrel-widget.html in headless Chromium from a local HTTP server, next to
 output files that Ostrel wrote, and compares the text the page shows with the files' text:
-code page 866 decoded, CR LF line ends dropped.
+code page 866 decoded, CR LF line ends dropped. Then opens it from file://, where a browser
+fetches nothing, and looks for the page's note on serving the folder over http.
 
 usage: web_page_test.py PAGE OUTPUT_FOLDER   (CHROMIUM names the browser; default chromium)
 """
@@ -39,19 +40,23 @@ HAND_CHECKED = {
 
 
 class ShownText(html.parser.HTMLParser):
-    """The lines of each section of the widget, by file name, and whether it finished."""
+    """The lines of each section of the widget, by file name, whether it finished, and the
+    text of the widget as a whole."""
 
     def __init__(self):
         super().__init__()
         self.files = {}
         self.updated = False
+        self.text = ""
+        self._inside = False
         self._file = None
         self._row = None
 
     def handle_starttag(self, tag, attrs):
         attrs = dict(attrs)
-        if tag == "main" and "data-updated" in attrs:
-            self.updated = True
+        if tag == "main":
+            self._inside = True
+            self.updated = "data-updated" in attrs
         if tag == "section" and "data-file" in attrs:
             self._file = attrs["data-file"]
             self.files[self._file] = []
@@ -60,11 +65,15 @@ class ShownText(html.parser.HTMLParser):
             self.files[self._file].append(self._row)
 
     def handle_data(self, data):
+        if self._inside:
+            self.text += data
         if self._row is not None:
             self._row[1] += data
 
     def handle_endtag(self, tag):
-        if tag == "div":
+        if tag == "main":
+            self._inside = False
+        elif tag == "div":
             self._row = None
         elif tag == "section":
             self._file = None
@@ -137,10 +146,34 @@ def main():
     missing = shown.files.get("missing.txt") or [[None, ""]]
     if missing[0][0] != "error" or "404" not in missing[0][1]:
         failures.append(f"missing.txt: expected an error line with 404, the page shows {missing!r}")
+    failures += opened_from_a_file(page, outputs)
     if failures:
         sys.exit("the web page shows the wrong text:\n" + "\n".join(failures))
     print(f"web page: {len(expected)} files shown as expected in headless Chromium "
-          f"({sum(map(len, expected.values()))} lines), and a missing one as an error")
+          f"({sum(map(len, expected.values()))} lines), a missing one as an error, and from"
+          " file:// the note on serving the folder")
+
+
+def opened_from_a_file(page, outputs):
+    """What is wrong with the page opened from file://, beside the output files."""
+    with tempfile.TemporaryDirectory() as folder:
+        folder = pathlib.Path(folder)
+        shutil.copy(page, folder / page.name)
+        for output in outputs.iterdir():
+            shutil.copy(output, folder / output.name)
+        shown = ShownText()
+        shown.feed(dump_dom((folder / page.name).as_uri()))
+    text = " ".join(shown.text.split())
+    failures = []
+    if not shown.updated:
+        failures.append("from file://, the page never finished its first refresh")
+    for words in ("only over http", "python3 -m http.server", "http://127.0.0.1:8866/"):
+        if words not in text:
+            failures.append(f"from file://, the page does not say {words!r}: it shows {text!r}")
+    if shown.files:
+        failures.append(f"from file://, the page shows sections {list(shown.files)} beside the"
+                        " note")
+    return failures
 
 
 if __name__ == "__main__":

@@ -21,14 +21,25 @@ std::string shippedBinaryPath() {
   return std::filesystem::path(OSTREL_BINARY_PATH).make_preferred().string();
 }
 
+std::string previewBinaryPath() {
+  return std::filesystem::path(OSTREL_PREVIEW_PATH).make_preferred().string();
+}
+
 BinaryResult runShippedBinary(const std::vector<std::string>& arguments) {
+  return runBinary(shippedBinaryPath(), arguments);
+}
+
+BinaryResult runBinary(const std::string& binary, const std::vector<std::string>& arguments,
+                       const std::vector<std::string>& launcher) {
   // The captured output goes beside the current directory, so that the run does not see it.
   std::filesystem::path here = std::filesystem::current_path();
   std::filesystem::path captured = here.parent_path() / (here.filename().string() + ".stdout");
   std::filesystem::path capturedErrors =
       here.parent_path() / (here.filename().string() + ".stderr");
-  std::string binary = shippedBinaryPath();
-  std::string command = OSTREL_BINARY_LAUNCHER "\"" + binary + "\"";
+  std::string command = OSTREL_BINARY_LAUNCHER;
+  for (const std::string& word : launcher)
+    command += "\"" + word + "\" ";
+  command += "\"" + binary + "\"";
   for (const std::string& argument : arguments)
     command += " \"" + argument + "\"";
   command += " > \"" + captured.string() + "\" 2> \"" + capturedErrors.string() + "\"";

@@ -6,6 +6,14 @@
 namespace ostrel::testing {
 namespace {
 
+// The steps before the first byte that can be seen without writing, as the system's file
+// system foresees them, then those that only trying shows. A failure in any changes nothing.
+constexpr FileStep kStepsBeforeWriting[] = {
+    FileStep::reachFolder,     FileStep::inspect,     FileStep::linkRefused, FileStep::fileRefused,
+    FileStep::createTemporary, FileStep::openInPlace, FileStep::noReader,    FileStep::lock,
+    FileStep::truncate};
+constexpr std::size_t kStepsForeseen = 6;
+
 class FakeReadableFile final : public ReadableFile {
  public:
   FakeReadableFile(std::string bytes, std::size_t readLimit, std::optional<std::size_t> failAfter,
@@ -82,15 +90,35 @@ std::unique_ptr<ReadableFile> FakeFileSystem::openForReading(const char* name, i
       readFailure ? readFailure->code : 0);
 }
 
+ReplaceForecast FakeFileSystem::foreseeReplace(std::string_view name) {
+  ReplaceForecast forecast;
+  std::string path = resolve(name);
+  forecast.identity = path;
+  auto file = files_.find(path);
+  if (file != files_.end()) {
+    forecast.kind = OutputKind::regularFile;
+    forecast.bytes = std::make_unique<FakeReadableFile>(file->second, readLimit_, std::nullopt, 0);
+    forecast.keptWhenSame = true;
+  }
+  if (std::find(guarded_.begin(), guarded_.end(), path) != guarded_.end()) {
+    forecast.failure = FileError{FileStep::guarded, 0};
+    return forecast;
+  }
+  for (std::size_t index = 0; index < kStepsForeseen; ++index) {
+    if (std::optional<Failure> failure = failureOf(path, kStepsBeforeWriting[index])) {
+      forecast.failure = FileError{kStepsBeforeWriting[index], failure->code};
+      break;
+    }
+  }
+  return forecast;
+}
+
 std::optional<FileError> FakeFileSystem::replaceFile(std::string_view name, ByteSource& source) {
   std::string path = resolve(name);
   replaced_.push_back(std::string(name));
   if (std::find(guarded_.begin(), guarded_.end(), path) != guarded_.end())
     return FileError{FileStep::guarded, 0};
-  // The steps before the first byte: a failure there changes nothing.
-  for (FileStep step : {FileStep::reachFolder, FileStep::inspect, FileStep::linkRefused,
-                        FileStep::fileRefused, FileStep::createTemporary, FileStep::openInPlace,
-                        FileStep::noReader, FileStep::lock, FileStep::truncate}) {
+  for (FileStep step : kStepsBeforeWriting) {
     if (std::optional<Failure> failure = failureOf(path, step))
       return FileError{step, failure->code};
   }

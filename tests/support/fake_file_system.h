@@ -33,6 +33,8 @@ class FakeFileSystem final : public FileSystem {
   void link(const std::string& alias, const std::string& target) { aliases_[alias] = target; }
   /// At most this many bytes per read, so that a file is read in many pieces.
   void limitReads(std::size_t bytes) { readLimit_ = bytes; }
+  /// The folder the run is said to run in; "/fake" unless set.
+  void setCurrentFolder(std::string folder) { currentFolder_ = std::move(folder); }
 
   /// Every file by name with its bytes.
   const std::map<std::string, std::string>& files() const { return files_; }
@@ -41,8 +43,11 @@ class FakeFileSystem final : public FileSystem {
 
   std::unique_ptr<ReadableFile> openForReading(const char* name, int& error) override;
   std::optional<FileError> replaceFile(std::string_view name, ByteSource& source) override;
+  /// Foresees the failures of the steps that can be seen without writing: reaching the folder,
+  /// inspecting, a refused link or file, creating the temporary file, opening in place.
+  ReplaceForecast foreseeReplace(std::string_view name) override;
   void guard(const char* name) override { guarded_.push_back(resolve(name)); }
-  std::string currentFolder() const override { return "/fake"; }
+  std::string currentFolder() const override { return currentFolder_; }
 
  private:
   struct Failure {
@@ -60,6 +65,7 @@ class FakeFileSystem final : public FileSystem {
   std::set<std::string> inPlace_;
   std::vector<std::string> replaced_;
   std::size_t readLimit_ = 0;
+  std::string currentFolder_ = "/fake";
 };
 
 }  // namespace ostrel::testing

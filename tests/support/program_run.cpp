@@ -16,8 +16,8 @@ bool isControlFile(const std::string& name) {
 
 ProgramRun runProgram(const ClockReading& clock, FakeFileSystem& files,
                       const EntryHandlers& handlers, const RunOptions& options) {
-  StringSink messages;
-  StringSink reasons;
+  StringSink messages(kMessageLineEnd);
+  StringSink reasons(kReasonLineEnd);
   Console console(messages, reasons);
   int status = runOstrel(
       0, [clock] { return clock; }, files, console, handlers, options);

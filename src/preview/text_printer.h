@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "preview/preview_day.h"
+#include "preview/preview_output.h"
+
+namespace ostrel {
+
+/// How the days are printed as text.
+struct TextChoices {
+  bool raw = false;          // the bytes as they would be written, not UTF-8
+  bool changesOnly = false;  // only files that would be created or changed, old text too
+  bool severalDays = false;  // a heading for each day; only the files that change
+};
+
+/// Prints the files of `day`, each under a heading that tells what the run would do with it,
+/// then the messages it would print; its notes go to standard error, each after the message
+/// it belongs to. `index` counts the days from 0.
+void printDayText(const DayPreview& day, std::size_t index, const TextChoices& choices,
+                  PreviewOutput& output);
+
+/// `bytes`, text in code page 866, for a UTF-8 terminal: each CR LF as LF, control bytes
+/// other than TAB written as \xNN.
+std::string displayText(std::string_view bytes);
+
+}  // namespace ostrel
