@@ -27,6 +27,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -777,6 +778,30 @@ TEST(Kernel, ARunRemovesTheStaleTemporaryFilesOfEndedRuns) {
   for (const std::string& kept : {recent, running, otherName})
     EXPECT_TRUE(fs::exists("written/" + kept)) << kept;
   EXPECT_TRUE(fs::exists("unwritten/" + stale));
+}
+
+// libfaketime shifts the times that fstat gives and not those of fstatat, as users who try a
+// day with it find: the temporary files this run is writing must still not look an hour old to
+// its sweep, nor be removed under it.
+TEST(Kernel, UnderLibfaketimeTheSweepLeavesTheRunsOwnTemporaryFiles) {
+  if (std::string_view(OSTREL_FAKETIME).empty())
+    GTEST_SKIP() << "no faketime here (Debian package faketime)";
+  constexpr int kFiles = 2000;
+  TemporaryDirectory directory(manyFilesFolder());
+  writeBytes("periods.ctl", "");
+  writeOldFiles(kFiles);  // each replaced through a temporary file while the folder is swept
+  // Several runs, since the sweep meets a file being written only now and then.
+  for (const char* tag : {"a ", "b ", "c ", "d ", "e ", "f ", "g ", "h "}) {
+    writeBytes("dates.ctl", linesForFiles(kFiles, tag));
+    testing::BinaryResult run = testing::runBinary(testing::shippedBinaryPath(), {},
+                                                   {OSTREL_FAKETIME, "2030-01-01 10:00:00"});
+    EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+    EXPECT_EQ(run.standardOutput, testing::kBanner);
+    fs::remove("dates.ctl");
+    fs::remove("periods.ctl");
+    expectEachFileWhole(kFiles, {tag}, false);
+    writeBytes("periods.ctl", "");
+  }
 }
 
 // The closes that are put off hold descriptors; they must not cost files when few are allowed.

@@ -534,10 +534,9 @@ bool PosixFileSystem::createUnseen(const WalkedName& found, ByteSource& source,
 }
 
 void PosixFileSystem::sweepOnce(const WalkedFolder& folder, int descriptor) {
-  struct stat written {};
-  if (folder.onProc || !swept_.first(folder.status) || ::fstat(descriptor, &written) != 0)
+  if (folder.onProc || !swept_.first(folder.status))
     return;
-  staleTemporaries_.sweep(folder.descriptor, written.st_mtim, replacedFiles_);
+  staleTemporaries_.sweep(folder.descriptor, descriptor, replacedFiles_);
 }
 
 }  // namespace

@@ -55,7 +55,18 @@ StaleTemporaries::~StaleTemporaries() {
     sweeping_.join();
 }
 
-void StaleTemporaries::sweep(int folder, const struct timespec& now, DeferredClose& descriptors) {
+void StaleTemporaries::sweep(int folder, int written, DeferredClose& descriptors) {
+  // Both times are read by the same call, so that a tool that shifts the times of one call
+  // (libfaketime shifts those fstat gives, not fstatat's) cannot make the file this run is
+  // writing look an hour old.
+  struct stat now {};
+#ifdef AT_EMPTY_PATH
+  if (::fstatat(written, "", &now, AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW) != 0)
+    return;
+#else
+  if (::fstat(written, &now) != 0)
+    return;
+#endif
   // A descriptor of its own: the walk may close its one before the sweep is done.
   int descriptor = descriptors.open(folder, ".", O_RDONLY | O_DIRECTORY | O_NONBLOCK);
   if (descriptor < 0)
@@ -63,9 +74,9 @@ void StaleTemporaries::sweep(int folder, const struct timespec& now, DeferredClo
   if (sweeping_.joinable())
     sweeping_.join();
   try {
-    sweeping_ = std::thread(removeFrom, descriptor, now.tv_sec);
+    sweeping_ = std::thread(removeFrom, descriptor, now.st_mtime);
   } catch (const std::exception&) {
-    removeFrom(descriptor, now.tv_sec);  // no thread to be had: at once
+    removeFrom(descriptor, now.st_mtime);  // no thread to be had: at once
   }
 }
 
