@@ -9,6 +9,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -596,6 +597,75 @@ TEST(Kernel, AFifoWhoseReaderStopsReadingHoldsTheRunTenSecondsAtMost) {
   EXPECT_EQ(readBytes("ok.txt"), "ok\r\n");
   EXPECT_GE(took, std::chrono::seconds(9));
   EXPECT_LT(took, std::chrono::seconds(25));
+}
+
+// A control file that is a FIFO is opened without waiting for a writer: with none it reads as
+// empty at once, and one connected before the run reads as any file, to its end.
+class ControlFifo {
+ public:
+  ControlFifo() { EXPECT_EQ(::mkfifo("dates.ctl", 0644), 0); }
+  // Connects a writer that has `bytes` waiting in the FIFO, and goes once they are read.
+  void connectWriter(const std::string& bytes) {
+    // A reader of its own keeps the bytes in the FIFO until the run reads them; neither end
+    // may reach the run, which would then wait for its own writer.
+    reader_ = ::open("dates.ctl", O_RDWR | O_CLOEXEC);
+    writer_ = ::open("dates.ctl", O_WRONLY | O_CLOEXEC);
+    ASSERT_EQ(::write(writer_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    leaving_ = std::thread([this] {
+      int waiting = 1;
+      for (int tries = 0; tries < 2000 && waiting > 0; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (::ioctl(reader_, FIONREAD, &waiting) != 0)
+          break;
+      }
+      ::close(writer_);
+      ::close(reader_);
+    });
+  }
+  ~ControlFifo() {
+    if (leaving_.joinable())
+      leaving_.join();
+    fs::remove("dates.ctl");
+  }
+
+ private:
+  int reader_ = -1;
+  int writer_ = -1;
+  std::thread leaving_;
+};
+
+TEST(Kernel, AControlFileThatIsAFifoNeverBlocksTheRunNorThePreview) {
+  const std::string line = "\"from the writer\",1/1/2000,out.txt\r\n";
+  // timeout ends a program that waits for a writer: status 124.
+  const std::vector<std::string> launcher = {"timeout", "20"};
+  for (bool withWriter : {false, true}) {
+    SCOPED_TRACE(withWriter ? "a writer" : "no writer");
+    TemporaryDirectory directory;
+    writeBytes("periods.ctl", "");
+    {
+      ControlFifo fifo;
+      if (withWriter)
+        fifo.connectWriter(line);
+      testing::BinaryResult run = testing::runBinary(testing::shippedBinaryPath(), {}, launcher);
+      EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+      EXPECT_EQ(run.standardOutput, testing::kBanner);
+    }
+    EXPECT_EQ(fs::exists("out.txt"), withWriter);
+    if (withWriter) {
+      EXPECT_EQ(readBytes("out.txt"), "from the writer\r\n");
+    }
+    fs::remove("out.txt");
+    {
+      ControlFifo fifo;
+      if (withWriter)
+        fifo.connectWriter(line);
+      testing::BinaryResult preview = testing::runBinary(
+          testing::previewBinaryPath(), {"--date", "2024-03-15", "--hour", "10"}, launcher);
+      EXPECT_EQ(preview.exitStatus, 0) << preview.standardError;
+      EXPECT_EQ(preview.standardOutput,
+                withWriter ? "==> out.txt <== would be created\nfrom the writer\n" : "");
+    }
+  }
 }
 
 // A file with several hard links is rewritten in place; runs at once that give it texts of

@@ -261,9 +261,18 @@ class PosixFileSystem final : public FileSystem {
 };
 
 std::unique_ptr<ReadableFile> PosixFileSystem::openForReading(const char* name, int& error) {
-  int descriptor = replacedFiles_.open(AT_FDCWD, name, O_RDONLY);
+  // A FIFO opens at once, without waiting for a writer; read then as any file, it gives what a
+  // writer connected to it sends, or, with none, its end at once. Nor is a terminal taken as
+  // the controlling one.
+  int descriptor = replacedFiles_.open(AT_FDCWD, name, O_RDONLY | O_NONBLOCK | O_NOCTTY);
   if (descriptor < 0) {
     error = errno;
+    return nullptr;
+  }
+  const int flags = ::fcntl(descriptor, F_GETFL);
+  if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    error = errno;
+    ::close(descriptor);
     return nullptr;
   }
   struct stat status {};
