@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "driver/chunk_lines.h"
@@ -58,13 +59,18 @@ constexpr const char* kByteOrderMarkWarning =
     "as bytes and writes its words in code page 866, so save the file in code page 866 (see the "
     "README on UTF-8 editors)";
 
-// No thread for a small file; otherwise one a piece, up to the processors the process may use.
-unsigned threadsFor(std::uint64_t fileBytes, const RunOptions& options) {
-  const unsigned wanted = options.threads != 0 ? options.threads : usableProcessors();
+// No thread for a small file; otherwise one a piece, up to the processors the process may use
+// and as many as the address space leaves room for beside what one thread needs for this file
+// and `laterBytes` of the files after it, so that many threads never run out of memory where
+// one would not.
+unsigned threadsFor(std::uint64_t fileBytes, std::uint64_t laterBytes, const RunOptions& options) {
+  unsigned wanted = options.threads != 0 ? options.threads : usableProcessors();
   const std::uint64_t pieces = fileBytes / std::max<std::size_t>(options.chunkBytes, 1);
   if (wanted < 2 || pieces < 2 || fileBytes < options.threadedFromBytes)
     return 0;
-  return pieces < wanted ? static_cast<unsigned>(pieces) : wanted;
+  wanted = threadsWithinAddressSpace(pieces < wanted ? static_cast<unsigned>(pieces) : wanted,
+                                     fileBytes + laterBytes);
+  return wanted < 2 ? 0 : wanted;
 }
 
 // Prints what the lines of one piece gave, with their line numbers in the whole file, and
@@ -85,19 +91,26 @@ std::uint8_t reportEvents(const ControlFile& control, std::uint64_t firstLine,
   return bits;
 }
 
-// Hands every line that is neither empty nor a comment to the handler; returns the ErrorLevel
-// bits this file adds. Stops early when the collections run out of memory.
-std::uint8_t readControlFile(const ControlFile& control, RunContext& run) {
+// A control file opened, or why it could not be.
+struct OpenedFile {
+  std::unique_ptr<ReadableFile> file;
   int error = 0;
-  std::unique_ptr<ReadableFile> file = run.files.openForReading(control.fileName, error);
+};
+
+// Hands every line that is neither empty nor a comment to the handler; returns the ErrorLevel
+// bits this file adds. Stops early when the collections run out of memory. `laterBytes` are
+// those of the control files read after it.
+std::uint8_t readControlFile(const ControlFile& control, OpenedFile& opened,
+                             std::uint64_t laterBytes, RunContext& run) {
+  std::unique_ptr<ReadableFile>& file = opened.file;
   if (!file) {
     run.console.report(openFailureMessage(control),
                        {control.fileName, std::nullopt, NoteKind::cannotOpen,
-                        openFailureReason(error, run.files)});
+                        openFailureReason(opened.error, run.files)});
     return control.openFailureValue;
   }
   ChunkReader reader(*file, run.options.chunkBytes);
-  const unsigned threads = threadsFor(file->size(), run.options);
+  const unsigned threads = threadsFor(file->size(), laterBytes, run.options);
   // A thread's worth of pieces and two more may be read ahead, so that no thread waits for
   // room, and no more, so that the bytes held stay bounded however large the file.
   ChunkWorkers workers(reader, threads, std::size_t{threads} + 2, control.handler, run.clock,
@@ -151,9 +164,19 @@ int runOstrel(int argumentCount, const std::function<ClockReading()>& readClock,
   MemoryBudget budget(options.memoryLimit);
   OutputCollections output(budget);
   RunContext run{clock, files, console, output, options};
+  // Both are opened first, so that the threads of the first leave room for the second.
+  OpenedFile opened[std::size(controlFiles)];
+  std::uint64_t laterBytes = 0;
+  for (std::size_t index = 0; index < std::size(controlFiles); ++index) {
+    opened[index].file = files.openForReading(controlFiles[index].fileName, opened[index].error);
+    laterBytes += opened[index].file ? opened[index].file->size() : 0;
+  }
   int errorLevel = 0;
-  for (const ControlFile& control : controlFiles) {
-    errorLevel |= readControlFile(control, run);
+  for (std::size_t index = 0; index < std::size(controlFiles); ++index) {
+    if (opened[index].file)
+      laterBytes -= opened[index].file->size();
+    errorLevel |= readControlFile(controlFiles[index], opened[index], laterBytes, run);
+    opened[index].file.reset();
     if (output.outOfMemory)
       break;
   }
