@@ -58,7 +58,8 @@ struct Child {
   rlim_t fileSizeLimit = RLIM_INFINITY;
   rlim_t addressSpaceLimit = RLIM_INFINITY;
   rlim_t descriptorLimit = RLIM_INFINITY;
-  std::optional<uid_t> user;  // runs as this user, in the group of the same number
+  std::optional<uid_t> user;     // runs as this user, in the group of the same number
+  int inheritedDescriptor = -1;  // kept open in the run; every other one above 2 is closed
 };
 
 void setLimit(int resource, rlim_t value) {
@@ -91,6 +92,11 @@ pid_t start(const Child& child) {
     }
     int errors = ::open(child.standardError, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(errors, 2);
+    // Whatever started the tests (a package build, a terminal) may have left some open.
+    for (int descriptor = 3; descriptor < 1024; ++descriptor) {
+      if (descriptor != child.inheritedDescriptor)
+        ::close(descriptor);
+    }
     setLimit(RLIMIT_FSIZE, child.fileSizeLimit);
     setLimit(RLIMIT_AS, child.addressSpaceLimit);
     setLimit(RLIMIT_NOFILE, child.descriptorLimit);
@@ -910,6 +916,7 @@ TEST(Kernel, TheRunsOwnStreamsAreWrittenAsStreams) {
   Child child;
   child.standardOutputDescriptor = out;
   child.standardError = "errors.txt";
+  child.inheritedDescriptor = inherited;
   EXPECT_EQ(runHere(child), 0);
   ::close(inherited);
   struct stat after {};
