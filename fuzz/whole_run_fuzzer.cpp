@@ -1,423 +1,290 @@
-// A whole run with the real handlers and a fixed clock, on control files made from the input,
-// in a scratch folder of its own; compared with a run worked out here line by line.
+// A whole run with the real handlers and a fixed clock on files kept in memory, one step of
+// writing one output file made to fail, compared with a run worked out here line by line. The
+// fake file system of the tests keeps the files, so a run costs no system call, and it fails
+// any step on request as the platform's would: this target tries failing steps, and many more
+// inputs a second than the one on real files (whole_run_files_fuzzer.cpp).
 //
-// Input: a flags byte, the bytes of "dates.ctl", the separator "\n====\n", the bytes of
-// "periods.ctl". Flags: bit 0 leaves "dates.ctl" out, bit 1 "periods.ctl"; bit 2 makes
-// "dates.ctl" a folder, bit 3 "periods.ctl"; bits 4 to 7, when not 0, limit the output
-// collections to 2^(5 + 2 x value) bytes: up to 2 KiB the names run out of memory, up to
-// 512 KiB the first stored line (lines are kept in blocks of 1 MiB), and from 2 MiB on nothing.
-#include <unistd.h>
-
+// The handlers' verdicts are taken where the run asks for them, once: asking them again here
+// would cost as much as the run. The model still splits the control files by the reading
+// rules itself and requires that the run handed exactly those lines over, in order, with the
+// run's clock; from their verdicts follow the messages, the status and the files.
+//
+// Input: three fault bytes, then as whole_run_model.h describes. The first fault byte chooses
+// the file that fails, by the order in which the entries first name them (0: none fails); the
+// second the step (its low four bits, counted round the steps below) and whether the file is
+// rewritten in place (bit 7), so that a failure while it is written leaves part of the text;
+// the third after how many bytes a write fails.
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
-#include <limits>
-#include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "driver/run.h"
-#include "entries/countdown_entry.h"
-#include "entries/period_entry.h"
 #include "fuzz_check.h"
-#include "support/banner.h"
+#include "support/fake_file_system.h"
 #include "support/string_sink.h"
+#include "whole_run_model.h"
 
 namespace ostrel::fuzz {
 namespace {
 
-namespace fs = std::filesystem;
-using Folder = std::map<std::string, std::string>;  // relative path -> bytes
+constexpr std::size_t kFaultBytes = 3;
 
-constexpr std::string_view kSeparator = "\n====\n";
-constexpr ClockReading kClock{2024, 3, 15, 10};
-using ostrel::testing::kBanner;
-constexpr std::string_view kOutOfMemory = "Out of memory: no output file was written.\r\n";
+// Each step with an error number a real system gives for it.
+struct FailingStep {
+  FileStep step;
+  int code;
+};
+constexpr FailingStep kSteps[] = {
+    {FileStep::reachFolder, ENOENT},     {FileStep::inspect, EACCES},
+    {FileStep::linkRefused, EACCES},     {FileStep::fileRefused, EACCES},
+    {FileStep::createTemporary, ENOSPC}, {FileStep::openInPlace, EACCES},
+    {FileStep::noReader, ENXIO},         {FileStep::lock, EWOULDBLOCK},
+    {FileStep::truncate, EPERM},         {FileStep::write, ENOSPC},
+    {FileStep::stalled, ETIMEDOUT},      {FileStep::close, EIO},
+    {FileStep::rename, EBUSY},
+};
 
-// The folder the runs happen in, made once and removed when the fuzzer ends (a crash leaves
-// it, with the input's files, in the temporary folder).
-class ScratchFolder {
+struct Fault {
+  std::size_t file;  // by the order names first come, 1 and up; 0 for none
+  FailingStep step;
+  bool inPlace;
+  std::size_t afterBytes;
+};
+
+Fault faultFromBytes(const std::uint8_t* data) {
+  return {data[0], kSteps[(data[1] & 0x0F) % std::size(kSteps)], (data[1] & 0x80) != 0, data[2]};
+}
+
+// Names in memory are keys, and "./" before one is the same key, as the fake file system has it.
+std::string keyOf(std::string_view name) {
+  while (name.starts_with("./"))
+    name.remove_prefix(2);
+  return std::string(name);
+}
+
+bool isControlFile(const std::string& key) {
+  return key == "dates.ctl" || key == "periods.ctl";
+}
+
+std::string keep(std::string_view bytes) {
+  return std::string(bytes);
+}
+
+bool sameClock(const ClockReading& one, const ClockReading& other) {
+  return one.year == other.year && one.month == other.month && one.day == other.day &&
+         one.hour == other.hour;
+}
+
+// One line as the run handed it to a handler, and what the handler did with it.
+struct HandedLine {
+  std::string line;
+  bool accepted;
+  bool emptyName;
+  bool newName;
+  bool storedLine;
+  std::string name;  // the new name
+  std::string lineName;
+  std::string text;
+};
+
+// What the run handed to the handlers, and the fault, set on the file system once the name it
+// chooses comes. Its records are kept from input to input, so that they cost no allocation.
+class Recorder final : public Verdicts {
  public:
-  ScratchFolder() {
-    std::string pattern = (fs::temp_directory_path() / "ostrel-fuzz-XXXXXX").string();
-    FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr);
-    path_ = pattern;
+  void start(testing::FakeFileSystem& files, const Fault& fault) {
+    files_ = &files;
+    fault_ = fault;
+    namesSeen_ = 0;
+    failingKey_.reset();
+    for (int file = 0; file < 2; ++file)
+      recorded_[file] = taken_[file] = 0;
   }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
 
-  const fs::path& path() const { return path_; }
+  LineVerdict hand(int file, EntryHandler handler, const ShortText& line, const ClockReading& clock,
+                   OutputCollections& output) {
+    FUZZ_CHECK(sameClock(clock, kWholeRunClock));
+    const std::size_t linesBefore = output.lines.size();
+    const std::size_t filesBefore = output.files.size();
+    LineVerdict verdict = handler(line, clock, output);
+    if (recorded_[file] == lines_[file].size())
+      lines_[file].emplace_back();
+    HandedLine& handed = lines_[file][recorded_[file]++];
+    handed.line.assign(line.view());
+    handed.accepted = verdict.accepted;
+    handed.emptyName = output.emptyNameGiven;
+    handed.newName = output.files.size() > filesBefore;
+    handed.storedLine = output.lines.size() > linesBefore;
+    if (handed.newName) {
+      handed.name.assign(output.files.name(static_cast<std::uint32_t>(filesBefore)));
+      noteName(handed.name);
+    }
+    if (handed.storedLine) {
+      handed.lineName.assign(output.files.name(output.lines.fileId(linesBefore)));
+      handed.text.assign(output.lines.text(linesBefore));
+    }
+    return verdict;
+  }
+
+  LineEffect verdict(int file, std::string_view line) override {
+    LineEffect effect;
+    if (taken_[file] == recorded_[file]) {
+      effect.handed = false;
+      return effect;
+    }
+    const HandedLine& handed = lines_[file][taken_[file]++];
+    FUZZ_CHECK(handed.line == line);
+    effect.accepted = handed.accepted;
+    effect.emptyName = handed.emptyName;
+    if (handed.newName)
+      effect.newName = handed.name;
+    if (handed.storedLine) {
+      effect.lineName = handed.lineName;
+      effect.text = handed.text;
+    }
+    return effect;
+  }
+
+  bool allTaken() const { return taken_[0] == recorded_[0] && taken_[1] == recorded_[1]; }
+  const std::optional<std::string>& failingKey() const { return failingKey_; }
 
  private:
-  fs::path path_;
+  void noteName(const std::string& name) {
+    if (++namesSeen_ != fault_.file)
+      return;
+    failingKey_ = keyOf(name);
+    files_->fail(*failingKey_, fault_.step.step, fault_.step.code, fault_.afterBytes);
+    if (fault_.inPlace)
+      files_->rewriteInPlace(*failingKey_);
+  }
+
+  std::vector<HandedLine> lines_[2];
+  std::size_t recorded_[2] = {0, 0};
+  std::size_t taken_[2] = {0, 0};
+  testing::FakeFileSystem* files_ = nullptr;
+  Fault fault_{};
+  std::size_t namesSeen_ = 0;
+  std::optional<std::string> failingKey_;
 };
 
-void emptyFolder(const fs::path& folder) {
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-    fs::remove_all(entry.path());
+// The run's handlers are plain functions, so they reach the recorder as a value of the process.
+Recorder recorder;
+
+LineVerdict handCountdown(const ShortText& line, const ClockReading& clock,
+                          OutputCollections& output) {
+  return recorder.hand(0, parseCountdownLine, line, clock, output);
 }
 
-void writeFile(const fs::path& path, std::string_view bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  FUZZ_CHECK(file.good());
+LineVerdict handPeriod(const ShortText& line, const ClockReading& clock,
+                       OutputCollections& output) {
+  return recorder.hand(1, parsePeriodLine, line, clock, output);
 }
 
-Folder readFolder(const fs::path& folder) {
-  Folder files;
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-    if (!entry.is_regular_file())
-      continue;
-    std::ifstream file(entry.path(), std::ios::binary);
-    files[fs::relative(entry.path(), folder).string()] =
-        std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  }
-  return files;
+// What the fake file system leaves of the failing file: a failure before the first byte, or
+// while the bytes go out once more than `afterBytes` of them have gone, or at the end, leaves
+// it as it was, but for a file rewritten in place, which holds what went out.
+std::optional<std::string> failedLeaves(const Fault& fault, const std::string& text,
+                                        const std::optional<std::string>& before, bool& failed) {
+  const FileStep step = fault.step.step;
+  const bool whileWriting = step == FileStep::write || step == FileStep::stalled;
+  failed = !whileWriting || text.size() > fault.afterBytes;
+  if (!failed)
+    return text;
+  const bool late = whileWriting || step == FileStep::close || step == FileStep::rename;
+  if (!fault.inPlace || !late)
+    return before;
+  return whileWriting ? text.substr(0, fault.afterBytes) : text;
 }
 
-// Keeps every output name inside the scratch folder: no name may start with "/" (a name
-// starts after a comma and spaces) and none may hold "..". Everything else stays as it came.
-std::string confined(std::string_view bytes) {
-  std::string text(bytes);
-  for (std::size_t index = 1; index < text.size(); ++index) {
-    if (text[index] == '.' && text[index - 1] == '.')
-      text[index] = '_';
-  }
-  for (std::size_t index = 0; index < text.size(); ++index) {
-    if (text[index] != ',')
-      continue;
-    std::size_t next = index + 1;
-    while (next < text.size() && text[next] == ' ')
-      ++next;
-    if (next < text.size() && text[next] == '/')
-      text[next] = '_';
-  }
-  return text;
-}
-
-// One control file as the run should see it.
-struct ControlFile {
-  const char* name;
-  bool present;
-  bool folder;
-  std::string bytes;
-};
-
-// The lines of a control file by the reading rules: CR LF, LF or CR end a line, SUB ends the
-// file, a byte-order mark at the start is skipped. The lines are whole; the handler sees their
-// first 255 bytes.
-std::vector<std::string> splitLines(std::string_view bytes) {
-  std::vector<std::string> lines;
-  std::size_t position = bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
-  while (position < bytes.size() && bytes[position] != '\x1A') {
-    std::size_t end = bytes.find_first_of(std::string_view("\r\n\x1A", 3), position);
-    if (end == std::string_view::npos)
-      end = bytes.size();
-    lines.emplace_back(bytes.substr(position, end - position));
-    if (end == bytes.size() || bytes[end] == '\x1A')
-      break;
-    position = end + 1;
-    if (bytes[end] == '\r' && position < bytes.size() && bytes[position] == '\n')
-      ++position;
-  }
-  return lines;
-}
-
-struct ExpectedRun {
-  std::vector<std::string> controlMessages;  // each with its CR LF
-  std::vector<std::string> writerMessages;
-  int status = 0;
-  Folder folder;  // every regular file afterwards
-};
-
-struct Collected {
-  std::vector<std::pair<std::string, std::string>> lines;  // file name, text
-  std::set<std::string> names;                             // std::string orders as unsigned bytes
-  bool emptyName = false;
-};
-
-// Each line through its handler alone, so that what it adds is plain to see.
-void readControl(const ControlFile& control, EntryHandler handler, const char* refusalText,
-                 int refusalFlag, int openFailureValue, ExpectedRun& expected,
-                 Collected& collected) {
-  if (!control.present || control.folder) {
-    expected.controlMessages.push_back(std::string("Can't open ") + control.name + ".\r\n");
-    expected.status |= openFailureValue;
-    return;
-  }
-  std::vector<std::string> lines = splitLines(control.bytes);
-  for (std::size_t index = 0; index < lines.size(); ++index) {
-    const std::string& line = lines[index];
-    if (line.empty() || line[0] == ';')
-      continue;
-    // Past byte 255 only spaces may follow, or the file name would be cut.
-    const bool cutName = line.size() > 255 && line.find_first_not_of(' ', 255) != line.npos;
-    MemoryBudget budget;
-    OutputCollections alone(budget);
-    if (cutName || !handler(ShortText(line), kClock, alone).accepted) {
-      expected.controlMessages.push_back(refusalText + std::to_string(index + 1) + " in " +
-                                         control.name + ".\r\n");
-      expected.status |= refusalFlag;
-      continue;
-    }
-    FUZZ_CHECK(alone.files.size() <= 1 && alone.lines.size() <= alone.files.size());
-    collected.emptyName = collected.emptyName || alone.emptyNameGiven;
-    if (alone.files.size() == 0)
-      continue;
-    std::string name(alone.files.name(0));
-    collected.names.insert(name);
-    if (alone.lines.size() == 1)
-      collected.lines.emplace_back(name, alone.lines.text(0));
-  }
-}
-
-// The path inside the scratch folder that fopen creates for `name`, or nullopt when it
-// cannot create one there. The only folders are the control files made folders.
-std::optional<std::string> createdPath(std::string_view name, const ControlFile (&controls)[2]) {
-  FUZZ_CHECK(name.empty() || (name[0] != '/' && name.find("..") == std::string_view::npos));
-  if (name.find('\0') != std::string_view::npos)
-    return std::nullopt;
-  // The last part names the file: a trailing "/" or "." would name a folder.
-  const std::size_t lastSlash = name.rfind('/');
-  const std::string_view file =
-      lastSlash == std::string_view::npos ? name : name.substr(lastSlash + 1);
-  if (file.empty() || file == ".")
-    return std::nullopt;
-  std::vector<std::string> folders;
-  std::size_t start = 0;
-  while (lastSlash != std::string_view::npos && start <= lastSlash) {
-    const std::size_t slash = name.find('/', start);
-    const std::string_view part = name.substr(start, slash - start);
-    if (!part.empty() && part != ".")
-      folders.emplace_back(part);
-    start = slash + 1;
-  }
-  auto isFolder = [&](std::string_view part) {
-    return (controls[0].folder && controls[0].present && part == controls[0].name) ||
-           (controls[1].folder && controls[1].present && part == controls[1].name);
-  };
-  // A name in a control file made a folder is a file of its own there, whatever it is called.
-  if ((folders.empty() && isFolder(file)) || folders.size() > 1 ||
-      (folders.size() == 1 && !isFolder(folders[0])))
-    return std::nullopt;
-  return folders.empty() ? std::string(file) : folders[0] + "/" + std::string(file);
-}
-
-// Whether `name` is one of the control files in the run's folder, however it is spelt.
-bool denotesControlFile(std::string_view name) {
-  std::string path;
-  std::size_t start = 0;
-  while (start <= name.size()) {
-    std::size_t slash = std::min(name.find('/', start), name.size());
-    std::string_view part = name.substr(start, slash - start);
-    if (!part.empty() && part != ".")
-      path += (path.empty() ? "" : "/") + std::string(part);
-    start = slash + 1;
-  }
-  return path == "dates.ctl" || path == "periods.ctl";
-}
-
-ExpectedRun expectRun(const ControlFile (&controls)[2]) {
+struct Model {
   ExpectedRun expected;
+  Folder before;  // the files before the run: the control files
+  std::set<std::string> partial;
+};
+
+Model expectRun(const ControlFile (&controls)[2], const Fault& fault) {
+  Model model;
   Collected collected;
-  for (const ControlFile& control : controls) {
-    if (control.present && !control.folder)
-      expected.folder[control.name] = control.bytes;
-  }
-  readControl(controls[0], parseCountdownLine, "Wrong format or date at line ", 2, 8, expected,
-              collected);
-  readControl(controls[1], parsePeriodLine, "Wrong format or period at line ", 4, 16, expected,
-              collected);
-  if (collected.emptyName)
-    expected.writerMessages.push_back("Error: Can't write to .\r\n");
-  // In name order, each file replaced whole: of two names for one file, the last.
+  bool stopped = false;
+  expectControlFiles(controls, recorder, model.expected, collected, stopped);
+  FUZZ_CHECK(recorder.allTaken());
+  model.before = model.expected.folder;
+  Folder& folder = model.expected.folder;
+  // In name order, each file replaced whole: of two names for one key, the last.
   for (const std::string& name : collected.names) {
-    std::optional<std::string> path = createdPath(name, controls);
-    if (!path || denotesControlFile(name)) {
-      expected.writerMessages.push_back("Error: Can't write to " + name + ".\r\n");
+    const std::string key = keyOf(name);
+    if (name.find('\0') != std::string::npos || isControlFile(key)) {
+      model.expected.writerMessages.push_back("Error: Can't write to " + name + ".\r\n");
       continue;
     }
-    std::string content;
-    for (const auto& [lineName, text] : collected.lines) {
-      if (lineName == name)
-        content += text + "\r\n";
+    const std::string text = textOf(collected, name);
+    bool failed = false;
+    std::optional<std::string> left = text;
+    if (key == recorder.failingKey()) {
+      const auto there = folder.find(key);
+      left = failedLeaves(
+          fault, text, there == folder.end() ? std::nullopt : std::optional(there->second), failed);
     }
-    expected.folder[*path] = content;
-  }
-  if (!expected.writerMessages.empty())
-    expected.status |= kWriteFailureStatus;
-  return expected;
-}
-
-bool isLineNumberMessage(std::string_view line, std::string_view front, std::string_view back) {
-  if (line.size() <= front.size() + back.size() || line.substr(0, front.size()) != front ||
-      line.substr(line.size() - back.size()) != back)
-    return false;
-  std::string_view number = line.substr(front.size(), line.size() - front.size() - back.size());
-  if (number[0] == '0')
-    return false;
-  return number.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
-// Every line ends with CR LF and is one of the messages the program has.
-void checkMessageForms(std::string_view written) {
-  FUZZ_CHECK(written.substr(0, kBanner.size()) == kBanner);
-  written.remove_prefix(kBanner.size());
-  while (!written.empty()) {
-    std::size_t end = written.find("\r\n");
-    FUZZ_CHECK(end != std::string_view::npos);
-    std::string_view line = written.substr(0, end);
-    FUZZ_CHECK(line.find_first_of("\r\n") == std::string_view::npos);
-    written.remove_prefix(end + 2);
-    const bool known =
-        line == "Can't open dates.ctl." || line == "Can't open periods.ctl." ||
-        line == kOutOfMemory.substr(0, kOutOfMemory.size() - 2) ||
-        isLineNumberMessage(line, "Wrong format or date at line ", " in dates.ctl.") ||
-        isLineNumberMessage(line, "Wrong format or period at line ", " in periods.ctl.") ||
-        (line.substr(0, 22) == "Error: Can't write to " && line.back() == '.');
-    FUZZ_CHECK(known);
-  }
-}
-
-void checkOutputFileForm(std::string_view content) {
-  FUZZ_CHECK(content.empty() || content.substr(content.size() - 2) == "\r\n");
-  while (!content.empty()) {
-    std::size_t end = content.find("\r\n");
-    FUZZ_CHECK(content.substr(0, end).find_first_of("\r\n") == std::string_view::npos);
-    content.remove_prefix(end + 2);
-  }
-}
-
-std::string joined(const std::vector<std::string>& messages, std::size_t count) {
-  std::string text;
-  for (std::size_t index = 0; index < count; ++index)
-    text += messages[index];
-  return text;
-}
-
-// Bytes as C escapes, for the report of a finding.
-std::string escaped(std::string_view bytes) {
-  std::string text;
-  for (unsigned char byte : bytes) {
-    if (byte >= 32 && byte < 127 && byte != '\\') {
-      text.push_back(static_cast<char>(byte));
-      continue;
+    if (left)
+      folder[key] = *left;
+    else
+      folder.erase(key);
+    if (failed) {
+      model.expected.writerMessages.push_back("Error: Can't write to " + name + ".\r\n");
+      if (left && *left != text)
+        model.partial.insert(key);
     }
-    char escape[8];
-    std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-    text += escape;
   }
-  return text;
-}
-
-std::string describe(const Folder& folder) {
-  std::string text;
-  for (const auto& [path, content] : folder)
-    text += path + ": " + content + "\n";
-  return text;
-}
-
-void showDifference(const char* what, std::string_view actual, std::string_view expected) {
-  std::fprintf(stderr, "%s of the run:\n%s\nexpected:\n%s\n", what, escaped(actual).c_str(),
-               escaped(expected).c_str());
-}
-
-void checkRun(const ControlFile (&controls)[2], bool memoryLimited, const std::string& written,
-              int status, const Folder& folder) {
-  // 32 alone, or the sum of some of 2, 4, 8, 16 and 64.
-  FUZZ_CHECK(status == kOutOfMemoryStatus || (status & ~0x5E) == 0);
-  checkMessageForms(written);
-  for (const auto& [path, content] : folder) {
-    if (path != controls[0].name && path != controls[1].name)
-      checkOutputFileForm(content);
-  }
-  const ExpectedRun expected = expectRun(controls);
-  if (memoryLimited && status == kOutOfMemoryStatus) {
-    // The run stops at the line that found no memory and touches no output file.
-    Folder untouched;
-    for (const ControlFile& control : controls) {
-      if (control.present && !control.folder)
-        untouched[control.name] = control.bytes;
-    }
-    FUZZ_CHECK(folder == untouched);
-    bool printedBefore = false;
-    for (std::size_t count = 0; count <= expected.controlMessages.size(); ++count) {
-      printedBefore = printedBefore || written == std::string(kBanner) +
-                                                      joined(expected.controlMessages, count) +
-                                                      std::string(kOutOfMemory);
-    }
-    FUZZ_CHECK(printedBefore);
-    return;
-  }
-  FUZZ_CHECK(status == expected.status);
-  const std::string expectedOutput =
-      std::string(kBanner) + joined(expected.controlMessages, expected.controlMessages.size()) +
-      joined(expected.writerMessages, expected.writerMessages.size());
-  if (written != expectedOutput)
-    showDifference("standard output", written, expectedOutput);
-  FUZZ_CHECK(written == expectedOutput);
-  if (folder != expected.folder)
-    showDifference("folder", describe(folder), describe(expected.folder));
-  FUZZ_CHECK(folder == expected.folder);
-}
-
-int runInFolder(const fs::path& folder, std::size_t memoryLimit, testing::StringSink& messages) {
-  const fs::path previous = fs::current_path();
-  fs::current_path(folder);
-  testing::StringSink reasons(testing::kReasonLineEnd);
-  Console console(messages, reasons);
-  std::unique_ptr<FileSystem> files = makeSystemFileSystem();
-  RunOptions options;
-  options.memoryLimit = memoryLimit;
-  const int status = runOstrel(
-      0, [] { return kClock; }, *files, console, {}, options);
-  fs::current_path(previous);
-  return status;
+  if (!model.expected.writerMessages.empty())
+    model.expected.status |= kWriteFailureStatus;
+  return model;
 }
 
 }  // namespace
 }  // namespace ostrel::fuzz
 
+// A run allocates a few strings for each line it refuses; AddressSanitizer takes the stack of
+// each allocation (30 frames by default, most of them libFuzzer's own) and keeps every freed
+// block out of use until 256 MB more are freed, so that each allocation touches fresh pages.
+// Eight frames still show where in the program a block was allocated, and 4 MB still holds
+// every block one input frees; together they make this target about a third faster.
+extern "C" const char* __asan_default_options() {
+  return "malloc_context_size=8:quarantine_size_mb=4";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace ostrel::fuzz;
-  if (size < 1)
+  if (size < kFaultBytes + 1)
     return 0;
-  const std::uint8_t flags = data[0];
-  const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
-  const std::size_t split = std::min(input.find(kSeparator), input.size());
-  const std::string_view periods =
-      split < input.size() ? input.substr(split + kSeparator.size()) : std::string_view();
-  const ControlFile controls[2] = {
-      {"dates.ctl", (flags & 1) == 0, (flags & 4) != 0, confined(input.substr(0, split))},
-      {"periods.ctl", (flags & 2) == 0, (flags & 8) != 0, confined(periods)},
-  };
-  const int limitExponent = flags >> 4;
-  const std::size_t memoryLimit = limitExponent == 0 ? std::numeric_limits<std::size_t>::max()
-                                                     : std::size_t{1} << (5 + 2 * limitExponent);
-
-  static const ScratchFolder scratch;
-  const fs::path& folder = scratch.path();
-  emptyFolder(folder);
-  for (const ControlFile& control : controls) {
-    if (control.present && control.folder)
-      fs::create_directory(folder / control.name);
-    else if (control.present)
-      writeFile(folder / control.name, control.bytes);
+  const Fault fault = faultFromBytes(data);
+  const WholeRunInput input =
+      readWholeRunInput(data[kFaultBytes],
+                        std::string_view(reinterpret_cast<const char*>(data + kFaultBytes + 1),
+                                         size - kFaultBytes - 1),
+                        keep);
+  // A control file made a folder is one that is not there: it cannot be opened either, with
+  // the same message.
+  Folder before;
+  for (const ControlFile& control : input.controls) {
+    if (control.present && !control.folder)
+      before[control.name] = control.bytes;
   }
+  ostrel::testing::FakeFileSystem files(before);
+  recorder.start(files, fault);
   ostrel::testing::StringSink messages(ostrel::testing::kMessageLineEnd);
-  const int status = runInFolder(folder, memoryLimit, messages);
-  checkRun(controls, limitExponent != 0, messages.written(), status, readFolder(folder));
-  emptyFolder(folder);
+  ostrel::testing::StringSink reasons(ostrel::testing::kReasonLineEnd);
+  ostrel::Console console(messages, reasons);
+  ostrel::RunOptions options;
+  options.memoryLimit = input.memoryLimit;
+  options.threads = 1;  // as the run chooses for files this small, without asking the system
+  const int status = ostrel::runOstrel(
+      0, [] { return kWholeRunClock; }, files, console, {handCountdown, handPeriod}, options);
+  const Model model = expectRun(input.controls, fault);
+  checkRun(model.expected, input.memoryLimited, messages.written(), status, files.files(),
+           model.before, model.partial);
   return 0;
 }

@@ -322,16 +322,21 @@ TEST(Run, OutOfMemoryWritesNoFile) {
   EXPECT_EQ(seenFile(result), "before");
 }
 
-// A failure at each step of replacing a file: the file keeps its old bytes, the failure is
-// reported with the system's reason, the status gets 64, and the files after it are written.
+// A failure at each step of replacing a file: the file keeps its old bytes (but where it is
+// rewritten in place), the failure is reported with the system's reason or a reason of its
+// own, the status gets 64, and the files after it are written.
 TEST(Run, EveryStepOfReplacingAFileCanFail) {
   struct Case {
     FileStep step;
     int code;
     std::size_t afterBytes;
     std::string reason;
+    bool inPlace = false;
+    std::string left = "old a";
   };
   const Case cases[] = {
+      {FileStep::reachFolder, ENOENT, 0,
+       "a.txt: cannot reach the folder it is in (No such file or directory)"},
       {FileStep::inspect, EACCES, 0,
        "a.txt: cannot look at what the name is now (Permission denied)"},
       {FileStep::createTemporary, EACCES, 0,
@@ -344,6 +349,29 @@ TEST(Run, EveryStepOfReplacingAFileCanFail) {
       {FileStep::rename, EBUSY, 0,
        "a.txt: cannot put the new text in place of the old (Device or resource busy); it keeps "
        "its old bytes"},
+      // A file rewritten in place has lost its old bytes once the write begins.
+      {FileStep::write, EFBIG, 2, "a.txt: writing failed (File too large); it may now be cut short",
+       true, "ne"},
+      {FileStep::truncate, EPERM, 0,
+       "a.txt: cannot empty it to rewrite it where it stands (Operation not permitted)", true},
+      {FileStep::lock, EWOULDBLOCK, 0,
+       "a.txt: another process held it locked for 2 seconds (another run writing it?); it keeps "
+       "its old bytes",
+       true},
+      {FileStep::stalled, ETIMEDOUT, 1,
+       "a.txt: the FIFO or device took no byte for 10 seconds, so the rest of the text was not "
+       "written",
+       true, "n"},
+      {FileStep::noReader, ENXIO, 0,
+       "a.txt: no process reads this FIFO, so nothing was written to it"},
+      {FileStep::linkRefused, EACCES, 0,
+       "a.txt: it is a symbolic link that another user made in a folder anyone may write to "
+       "(sticky), so Ostrel does not follow it, as the kernel's protected-symlinks rule would "
+       "not; only links of your own or of the folder's owner are followed there"},
+      {FileStep::fileRefused, EACCES, 0,
+       "a.txt: it belongs to another user in a folder anyone may write to (sticky), so Ostrel "
+       "does not write it, as the kernel's protected-regular and protected-FIFO rules would "
+       "not; remove it, or write a file of your own"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
@@ -352,13 +380,15 @@ TEST(Run, EveryStepOfReplacingAFileCanFail) {
                           {"a.txt", "old a"},
                           {"b.txt", "old b"}});
     files.fail("a.txt", c.step, c.code, c.afterBytes);
+    if (c.inPlace)
+      files.rewriteInPlace("a.txt");
     ProgramRun result = testing::runProgram(kClock, files, {lineNamesFile, acceptPeriods});
     EXPECT_EQ(result.standardOutput, kBanner +
                                          "Wrong format or period at line 1 in periods.ctl.\r\n"
                                          "Error: Can't write to a.txt.\r\n");
     EXPECT_EQ(result.standardError, "periods.ctl:1: periods reason\n" + c.reason + "\n");
     EXPECT_EQ(result.exitStatus, 4 | kWriteFailureStatus);
-    EXPECT_EQ(result.outputFiles, (Files{{"a.txt", "old a"}, {"b.txt", "new\r\n"}}));
+    EXPECT_EQ(result.outputFiles, (Files{{"a.txt", c.left}, {"b.txt", "new\r\n"}}));
   }
 }
 

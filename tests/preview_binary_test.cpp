@@ -361,7 +361,9 @@ TEST(PreviewBinary, ReadsOnlyTheControlFilesAndTheRegularOutputFiles) {
                          {OSTREL_STRACE, "-f", "-qq", "-o", "../trace.txt", "-e",
                           "trace=%file,ftruncate,fchmod,fchown,fsync,fdatasync"});
   EXPECT_EQ(traced.exitStatus, 64);
-  const std::set<std::string> opened = {"dates.ctl", "periods.ctl", "a.txt", "sub/target.txt"};
+  // A name is walked a folder at a time, and its file opened relative to the folder reached.
+  const std::set<std::string> opened = {"dates.ctl", "periods.ctl", "a.txt", "target.txt"};
+  const std::set<std::string> folders = {"sub", "missing"};
   const std::set<std::string> changing = {
       "creat",     "unlink",    "unlinkat", "rename",    "renameat", "renameat2",
       "mkdir",     "mkdirat",   "rmdir",    "link",      "linkat",   "symlink",
@@ -386,6 +388,10 @@ TEST(PreviewBinary, ReadsOnlyTheControlFilesAndTheRegularOutputFiles) {
       EXPECT_EQ(line.find(flag), std::string::npos) << line;
     if (path.starts_with("/etc/ld.so") || path.starts_with("/lib") || path.starts_with("/usr/lib"))
       continue;  // the loader and the C library
+    if (line.find("O_DIRECTORY") != std::string::npos) {
+      EXPECT_TRUE(folders.contains(path)) << line;
+      continue;
+    }
     EXPECT_TRUE(opened.contains(path)) << line;
     seen.insert(path);
   }

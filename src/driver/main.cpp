@@ -4,9 +4,11 @@
 #include "driver/local_clock.h"
 #include "driver/run.h"
 #include "driver/standard_streams.h"
+#include "files/file_system.h"
 
 int main(int argc, char**) {
   ostrel::keepRunningOnSignals();
+  ostrel::removeTemporaryFileOnSignals();
   ostrel::StandardStreamSink messages(stdout);
   ostrel::StandardStreamSink reasons(stderr);
   ostrel::Console console(messages, reasons);

@@ -1,7 +1,9 @@
 #include "files/deferred_close.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <exception>
 
 namespace ostrel {
@@ -67,8 +69,36 @@ void DeferredClose::work() {
         return;
       descriptor = waiting_.front();
       waiting_.pop_front();
+      closing_.fetch_add(1, std::memory_order_relaxed);
     }
     ::close(descriptor);
+    closing_.fetch_sub(1, std::memory_order_release);
+  }
+}
+
+void DeferredClose::closeAllNow() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (int descriptor : waiting_)
+      ::close(descriptor);
+    waiting_.clear();
+  }
+  while (closing_.load(std::memory_order_acquire) > 0)
+    std::this_thread::yield();
+}
+
+int DeferredClose::open(int folder, const char* name, int flags, mode_t mode) {
+  bool closedAll = false;
+  for (;;) {
+    int descriptor = ::openat(folder, name, flags | O_CLOEXEC, mode);
+    if (descriptor >= 0)
+      return descriptor;
+    if (errno == EINTR)
+      continue;
+    if ((errno != EMFILE && errno != ENFILE) || closedAll)
+      return -1;
+    closeAllNow();
+    closedAll = true;
   }
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -22,13 +25,20 @@ class DeferredClose {
   /// Closes `descriptor` soon; at once when the threads are busy enough or cannot be had.
   void close(int descriptor);
 
+  /// Opens as openat does, again when a signal interrupts it, and once more after closing every
+  /// descriptor waiting here when the process has no descriptor left (EMFILE, ENFILE).
+  int open(int folder, const char* name, int flags, mode_t mode = 0);
+
  private:
+  // Closes every descriptor waiting, and waits for those being closed.
+  void closeAllNow();
   void work();
   bool startThreads();
 
   std::mutex mutex_;
   std::condition_variable added_;
   std::deque<int> waiting_;
+  std::atomic<int> closing_{0};  // taken off `waiting_` and not closed yet
   bool stopping_ = false;
   bool started_ = false;
   std::vector<std::thread> threads_;

@@ -13,17 +13,25 @@ namespace ostrel {
 enum class FileStep : std::uint8_t {
   open,             // opening a control file
   read,             // reading a control file
+  reachFolder,      // opening a folder on the way to the output name
   inspect,          // looking at what the output name is now
   createTemporary,  // creating the temporary file beside it
   openInPlace,      // opening a file that is rewritten where it stands
   write,
   close,
-  rename,   // putting the temporary file in place of the name
-  guarded,  // the name denotes a file the run reads
+  rename,       // putting the temporary file in place of the name
+  guarded,      // the name denotes a file the run reads
+  linkRefused,  // a symbolic link of another user in a folder anyone may write to
+  fileRefused,  // a file or FIFO of another user in a folder anyone may write to
+  noReader,     // a FIFO that no process reads
+  lock,         // another process held the file locked longer than the run waits
+  truncate,     // cutting a file rewritten in place to nothing
+  stalled,      // a FIFO or device that took no byte for as long as the run waits
 };
 
 /// A failed step and the system's error number (an errno value). `inPlace` tells that the
-/// file was being rewritten where it stands, so that it may have lost its old bytes.
+/// file was being rewritten where it stands (a FIFO or device is written so too), so that it
+/// may hold part of the new text now; otherwise a failure left it with its old bytes.
 struct FileError {
   FileStep step;
   int code;
@@ -64,6 +72,8 @@ enum class OutputKind : std::uint8_t {
   regularFile,  // replaced whole, or left as it is when it holds the bytes already
   fifo,         // written in place, and only while a process reads it
   otherFile,    // a folder, a device or a socket
+  ownStream,    // the run's own standard output or error: the text goes there as it stands
+  kernelName,   // a name under /proc, which the kernel resolves: written in place
 };
 
 /// What replaceFile would meet at a name, told from what can be seen without writing: nothing
@@ -94,7 +104,8 @@ class FileSystem {
   /// the new ones are all in place. A file that holds those bytes already may be left as it
   /// is, its modification time set to now. On failure the file keeps its old bytes, except
   /// where it must be rewritten in place (not a regular file, several hard links, another
-  /// owner). `name` holds no zero byte.
+  /// owner, what a replacement could not keep). A name that denotes the run's own standard
+  /// output or error gets the bytes written to that stream. `name` holds no zero byte.
   virtual std::optional<FileError> replaceFile(std::string_view name, ByteSource& source) = 0;
 
   /// What replaceFile(name, ...) would meet, found without changing anything.
@@ -113,5 +124,9 @@ const char* systemReason(int code);
 
 /// The file system of the platform the program runs on.
 std::unique_ptr<FileSystem> makeSystemFileSystem();
+
+/// Makes SIGTERM, SIGINT and SIGHUP remove the temporary file being written, then end the
+/// process as they would have; the files replaced before stay replaced.
+void removeTemporaryFileOnSignals();
 
 }  // namespace ostrel

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -9,9 +10,12 @@
 #include "files/file_system.h"
 #include "support/temporary_directory.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -85,7 +89,7 @@ TEST(SystemFileSystem, ReportsTheStepThatFailed) {
   std::unique_ptr<FileSystem> files = makeSystemFileSystem();
   std::optional<FileError> missingFolder = replace(*files, "missing/out.txt", "x");
   ASSERT_TRUE(missingFolder);
-  EXPECT_EQ(missingFolder->step, FileStep::createTemporary);
+  EXPECT_EQ(missingFolder->step, FileStep::reachFolder);
   EXPECT_EQ(missingFolder->code, ENOENT);
   std::optional<FileError> folder = replace(*files, "folder", "x");
   ASSERT_TRUE(folder);
@@ -128,6 +132,45 @@ TEST(SystemFileSystem, ReadsAFileAndTellsItsSize) {
   EXPECT_EQ(read, "0123456789");
 }
 
+// A killed run's temporary file goes once it is an hour old and its process has ended; one
+// younger, or of another name, stays.
+TEST(SystemFileSystem, ATemporaryFileOfAnEndedRunGoesOnceAnHourOld) {
+  TemporaryDirectory directory;
+  // No process has this id: it lies beyond what Linux and Windows give out.
+  const std::string stale = ".ostrel-2000000000-1.tmp";
+  const std::string young = ".ostrel-2000000000-2.tmp";
+  const std::string other = ".ostrel-2000000000-x.tmp";
+  for (const std::string& name : {stale, young, other})
+    writeBytes(name, "left behind");
+  const auto now = fs::file_time_type::clock::now();
+  fs::last_write_time(stale, now - std::chrono::hours(2));
+  fs::last_write_time(young, now - std::chrono::minutes(50));
+  fs::last_write_time(other, now - std::chrono::hours(2));
+  {
+    // Swept while other files are written, and done when the file system goes.
+    std::unique_ptr<FileSystem> files = makeSystemFileSystem();
+    EXPECT_FALSE(replace(*files, "out.txt", "new"));
+  }
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(young));
+  EXPECT_TRUE(fs::exists(other));
+}
+
+#ifdef _WIN32
+// ReplaceFile keeps what the old file was beyond its bytes, a move would not: its attributes
+// here (its security descriptor too, which wine does not keep).
+TEST(SystemFileSystem, AReplacedFileKeepsItsAttributes) {
+  TemporaryDirectory directory;
+  writeBytes("hidden.txt", "old");
+  ASSERT_NE(SetFileAttributesA("hidden.txt", FILE_ATTRIBUTE_HIDDEN), 0);
+  std::unique_ptr<FileSystem> files = makeSystemFileSystem();
+  EXPECT_FALSE(replace(*files, "hidden.txt", "new"));
+  EXPECT_EQ(readBytes("hidden.txt"), "new");
+  EXPECT_NE(GetFileAttributesA("hidden.txt") & FILE_ATTRIBUTE_HIDDEN, 0u);
+  EXPECT_TRUE(leftovers().empty());
+}
+#endif
+
 // What replaceFile would meet, as foreseeReplace tells it, when the new bytes differ from the old.
 std::string outcome(const std::optional<FileError>& failure) {
   if (!failure)
@@ -142,7 +185,7 @@ std::string snapshot() {
   std::string listing;
   for (const auto& entry : fs::recursive_directory_iterator(".")) {
     listing += entry.path().generic_string();
-    if (entry.is_regular_file()) {
+    if (entry.symlink_status().type() == fs::file_type::regular) {
       listing.append(" ").append(std::to_string(entry.file_size())).append(" ");
       listing.append(std::to_string(entry.last_write_time().time_since_epoch().count()));
     }
@@ -186,6 +229,65 @@ TEST(SystemFileSystem, ForeseesWhatReplacingMeetsAndChangesNothing) {
 }
 
 #ifndef _WIN32
+// Each name is walked a component at a time from folder descriptors, and must end where the
+// kernel's own walk ends.
+TEST(SystemFileSystem, NamesAreWalkedAsTheKernelWalksThem) {
+  TemporaryDirectory directory;
+  fs::create_directory("real");
+  fs::create_directory_symlink("real", "through");
+  fs::create_symlink(fs::current_path() / "real/absolute.txt", "absolute-link.txt");
+  fs::create_symlink("absolute-link.txt", "chain.txt");
+  fs::create_symlink("loop-b", "loop-a");
+  fs::create_symlink("loop-a", "loop-b");
+  std::unique_ptr<FileSystem> files = makeSystemFileSystem();
+  const std::string absolute = (fs::current_path() / "real/named.txt").string();
+  for (const std::string& name :
+       {std::string("through/middle.txt"), std::string("real/../real/./dots.txt"),
+        std::string("real//twice.txt"), absolute, std::string("chain.txt")}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(replace(*files, name, name));
+  }
+  EXPECT_EQ(readBytes("real/middle.txt"), "through/middle.txt");
+  EXPECT_EQ(readBytes("real/dots.txt"), "real/../real/./dots.txt");
+  EXPECT_EQ(readBytes("real/twice.txt"), "real//twice.txt");
+  EXPECT_EQ(readBytes("real/named.txt"), absolute);
+  EXPECT_EQ(readBytes("real/absolute.txt"), "chain.txt");
+  EXPECT_TRUE(fs::is_symlink("chain.txt") && fs::is_symlink("through"));
+  std::optional<FileError> loop = replace(*files, "loop-a", "x");
+  ASSERT_TRUE(loop);
+  EXPECT_EQ(loop->code, ELOOP);
+  std::optional<FileError> folder = replace(*files, "real/", "x");
+  ASSERT_TRUE(folder);
+  EXPECT_EQ(folder->code, EISDIR);
+  std::optional<FileError> notFolder = replace(*files, "chain.txt/x", "x");
+  ASSERT_TRUE(notFolder);
+  EXPECT_EQ(notFolder->step, FileStep::reachFolder);
+  EXPECT_EQ(notFolder->code, ENOTDIR);
+  EXPECT_TRUE(leftovers().empty());
+}
+
+// A file rewritten in place is locked while it is emptied and written; another run's lock is
+// waited for two seconds at most, and until then the file keeps every byte.
+TEST(SystemFileSystem, ARewriteInPlaceWaitsForAnotherRunsLockTwoSecondsAtMost) {
+  TemporaryDirectory directory;
+  writeBytes("linked.txt", "old bytes");
+  fs::create_hard_link("linked.txt", "other.txt");
+  int other = ::open("other.txt", O_RDONLY);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX), 0);
+  std::unique_ptr<FileSystem> files = makeSystemFileSystem();
+  auto begin = std::chrono::steady_clock::now();
+  std::optional<FileError> error = replace(*files, "linked.txt", "new");
+  auto waited = std::chrono::steady_clock::now() - begin;
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->step, FileStep::lock);
+  EXPECT_EQ(readBytes("linked.txt"), "old bytes");
+  EXPECT_GE(waited, std::chrono::milliseconds(1900));
+  ::close(other);
+  EXPECT_FALSE(replace(*files, "linked.txt", "new"));
+  EXPECT_EQ(readBytes("other.txt"), "new");
+}
+
 mode_t modeOf(const char* name) {
   struct stat status {};
   EXPECT_EQ(::lstat(name, &status), 0);
@@ -303,10 +405,17 @@ TEST(SystemFileSystem, AFileOfAnotherOwnerKeepsItsOwner) {
   EXPECT_EQ(readBytes("theirs.txt"), "new");
 }
 
-// A user that is not root, so that permissions count: nobody, when the test runs as root.
-constexpr uid_t kNobody = 65534;
+// When the test runs as root: a user that permissions bind, and another one who plants links
+// and files in a shared folder, by user ids that no account has (nothing of /etc changes).
+constexpr uid_t kRunner = 54321;
+constexpr uid_t kPlanter = 54322;
 
-// Runs `work` in a child process as that user and returns what it wrote to `out`.
+// Descriptors the children hold, for names under /proc/self/fd: a file to write, one it may not.
+constexpr int kThroughProc = 100;
+constexpr int kLockedThroughProc = 101;
+
+// Runs `work` in a child process as the runner, its standard output and error on /dev/null,
+// and returns what it wrote to `out`.
 std::string asUnprivileged(const std::function<void(std::string& out)>& work) {
   int ends[2];
   if (::pipe(ends) != 0)
@@ -315,9 +424,14 @@ std::string asUnprivileged(const std::function<void(std::string& out)>& work) {
   if (child == 0) {
     ::close(ends[0]);
     std::string out;
-    if (::geteuid() == 0 &&
-        (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
-      out = "cannot become nobody";
+    const int nothing = ::open("/dev/null", O_WRONLY);
+    const bool ready = ::dup2(nothing, 1) == 1 && ::dup2(nothing, 2) == 2 &&
+                       ::dup2(::open("through-proc.txt", O_RDONLY), kThroughProc) >= 0 &&
+                       ::dup2(::open("closed/locked.txt", O_RDONLY), kLockedThroughProc) >= 0;
+    if (!ready || (::geteuid() == 0 &&
+                   (::setgroups(0, nullptr) != 0 || ::setresgid(kRunner, kRunner, kRunner) != 0 ||
+                    ::setresuid(kRunner, kRunner, kRunner) != 0)))
+      out = "cannot become the runner";
     else
       work(out);
     ssize_t written = ::write(ends[1], out.data(), out.size());
@@ -338,6 +452,34 @@ struct Situation {
   bool rootOnly;  // needs a file of another user
   bool sameBytes;
 };
+
+// Makes `name` a symbolic link to `target` that belongs to `owner`.
+void plantLink(const char* target, const char* name, uid_t owner) {
+  fs::create_symlink(target, name);
+  EXPECT_EQ(::lchown(name, owner, owner), 0);
+}
+
+// A folder that anyone may write to and that is sticky, as /tmp, of root's where the test runs
+// as root: the links, files and FIFOs that the user, its owner or another user put there.
+void makeSharedSituations(uid_t user) {
+  fs::create_directory("shared");
+  ASSERT_EQ(::chmod("shared", 01777), 0);
+  plantLink("../target.txt", "shared/mine-link.txt", user);
+  writeBytes("shared/mine.txt", "old");
+  EXPECT_EQ(::chown("shared/mine.txt", user, user), 0);
+  if (::geteuid() != 0)
+    return;
+  plantLink("../target.txt", "shared/roots-link.txt", 0);
+  plantLink("../plain.txt", "shared/theirs-link.txt", kPlanter);
+  plantLink("created.txt", "shared/theirs-dangling.txt", kPlanter);
+  plantLink("../folder", "shared/through-theirs", kPlanter);
+  writeBytes("shared/theirs.txt", "old");
+  ASSERT_EQ(::mkfifo("shared/theirs-fifo", 0666), 0);
+  for (const char* name : {"shared/theirs.txt", "shared/theirs-fifo"}) {
+    EXPECT_EQ(::chmod(name, 0666), 0);
+    EXPECT_EQ(::chown(name, kPlanter, kPlanter), 0);
+  }
+}
 
 // Files of the user and, where the test runs as root, of root, in every state that decides
 // how replaceFile goes.
@@ -361,8 +503,11 @@ void makeSituations(uid_t user) {
   fs::create_hard_link("linked.txt", "linked-too.txt");
   mine("noread.txt", "old", 0200);
   mine("target.txt", "old", 0644);
+  mine("through-proc.txt", "old", 0644);
   fs::create_symlink("target.txt", "link.txt");
   fs::create_symlink("closed/later.txt", "dangling.txt");
+  fs::create_symlink("loop-b", "loop-a");
+  fs::create_symlink("loop-a", "loop-b");
   ASSERT_EQ(::mkfifo("fifo", 0666), 0);
   ::chmod("fifo", 0666);
   int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -384,26 +529,53 @@ void makeSituations(uid_t user) {
     EXPECT_EQ(::chown("closed", user, user), 0);
   }
   ::chmod("closed", 0555);
+  makeSharedSituations(user);
 }
 
 const Situation kSituations[] = {
-    {"new.txt", false, false},           {"missing/new.txt", false, false},
-    {"plain.txt/inner", false, false},   {"folder", false, false},
-    {"mine.txt", false, false},          {"closed/open.txt", false, false},
-    {"closed/locked.txt", false, false}, {"closed/new.txt", false, false},
-    {"closed/same.txt", false, true},    {"linked.txt", false, false},
-    {"noread.txt", false, false},        {"link.txt", false, false},
-    {"dangling.txt", false, false},      {"socket", false, false},
-    {"dates.ctl", false, false},         {"/dev/null", false, false},
-    {"theirs.txt", true, false},         {"theirs-open.txt", true, false},
-    {"theirs-same.txt", true, true},     {"hidden/new.txt", true, false},
+    {"new.txt", false, false},
+    {"missing/new.txt", false, false},
+    {"plain.txt/inner", false, false},
+    {"folder", false, false},
+    {"mine.txt", false, false},
+    {"closed/open.txt", false, false},
+    {"closed/locked.txt", false, false},
+    {"closed/new.txt", false, false},
+    {"closed/same.txt", false, true},
+    {"linked.txt", false, false},
+    {"noread.txt", false, false},
+    {"link.txt", false, false},
+    {"dangling.txt", false, false},
+    {"socket", false, false},
+    {"dates.ctl", false, false},
+    {"/dev/null", false, false},
+    {"theirs.txt", true, false},
+    {"theirs-open.txt", true, false},
+    {"theirs-same.txt", true, true},
+    {"hidden/new.txt", true, false},
+    // What a shared folder holds, and names no walk reaches.
+    {"shared/mine-link.txt", false, false},
+    {"shared/mine.txt", false, false},
+    {"shared/roots-link.txt", true, false},
+    {"shared/theirs-link.txt", true, false},
+    {"shared/theirs-dangling.txt", true, false},
+    {"shared/through-theirs/new.txt", true, false},
+    {"shared/theirs.txt", true, false},
+    {"shared/theirs-fifo", true, false},
+    {"loop-a", false, false},
+    // The run's own streams, and names the kernel resolves itself.
+    {"/dev/stdout", false, false},
+    {"/proc/self/fd/2", false, false},
+    {"/proc/self/fd/100", false, false},
+    {"/proc/self/fd/101", false, false},
+    {"/proc/self/nosuch", false, false},
 };
 
 // Every situation as foreseeReplace tells it and as replaceFile meets it, on the real kernel,
 // as a user that permissions bind; foreseeing changes nothing and never opens the FIFO.
 TEST(SystemFileSystem, ForeseesTheOutcomeOfEveryKindOfName) {
   TemporaryDirectory directory;
-  const uid_t user = ::geteuid() == 0 ? kNobody : ::geteuid();
+  const uid_t user = ::geteuid() == 0 ? kRunner : ::geteuid();
   makeSituations(user);
   std::vector<const Situation*> situations;
   for (const Situation& situation : kSituations) {
@@ -413,6 +585,9 @@ TEST(SystemFileSystem, ForeseesTheOutcomeOfEveryKindOfName) {
   int watcher = ::inotify_init1(IN_NONBLOCK);
   ASSERT_GE(watcher, 0);
   ASSERT_GE(::inotify_add_watch(watcher, "fifo", IN_OPEN | IN_ACCESS), 0);
+  if (::geteuid() == 0) {
+    ASSERT_GE(::inotify_add_watch(watcher, "shared/theirs-fifo", IN_OPEN | IN_ACCESS), 0);
+  }
   const std::string before = snapshot();
   std::string foreseen = asUnprivileged([&](std::string& out) {
     std::unique_ptr<FileSystem> files = makeSystemFileSystem();
@@ -437,8 +612,12 @@ TEST(SystemFileSystem, ForeseesTheOutcomeOfEveryKindOfName) {
     for (const Situation* situation : situations) {
       struct stat status {};
       bool regular = ::stat(situation->name, &status) == 0 && S_ISREG(status.st_mode);
-      out.append(situation->name).append(": ");
-      out.append(outcome(replace(*files, situation->name, situation->sameBytes ? "same" : "new")));
+      std::optional<FileError> failure =
+          replace(*files, situation->name, situation->sameBytes ? "same" : "new");
+      // A link refused is not followed, and under /proc the kernel resolves the name.
+      regular = regular && !(failure && failure->step == FileStep::linkRefused) &&
+                !std::string_view(situation->name).starts_with("/proc/");
+      out.append(situation->name).append(": ").append(outcome(failure));
       out += regular ? " (a file)\n" : "\n";
     }
   });

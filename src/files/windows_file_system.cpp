@@ -1,6 +1,7 @@
 // The file system of Windows. Each output file is written to a temporary file in its own
-// folder and moved over its name, retried for a short while when a reader such as a status bar
-// holds the file open.
+// folder and put in place of the old one with ReplaceFile, which keeps what the old file was
+// beyond its bytes (its security descriptor, attributes and streams), or moved to a new name;
+// both are retried for a short while when a reader such as a status bar holds the file open.
 #include <direct.h>
 #include <fcntl.h>
 #include <io.h>
@@ -8,12 +9,14 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "files/file_system.h"
+#include "files/temporary_name.h"
 
 namespace ostrel {
 namespace {
@@ -22,6 +25,10 @@ constexpr std::size_t kPathBytes = 4096;
 constexpr int kMostTemporaryNames = 100;
 constexpr int kMoveAttempts = 10;
 constexpr DWORD kMoveRetryMilliseconds = 50;
+// How long another run may hold a file that is rewritten in place before it counts as not
+// written.
+constexpr DWORD kMostWaitForLockMilliseconds = 2000;
+constexpr ULONGLONG kStaleTicks = 36'000'000'000ULL;  // an hour, in the 100 ns of a FILETIME
 
 int errnoOf(DWORD error) {
   switch (error) {
@@ -200,11 +207,14 @@ class WindowsFileSystem final : public FileSystem {
 
   int createTemporary(std::string_view name, char (&temporary)[kPathBytes]) {
     std::string_view folder = folderOf(name);
+    if (folder.size() >= sizeof temporary) {
+      errno = ENAMETOOLONG;
+      return -1;
+    }
+    folder.copy(temporary, folder.size());
     for (int attempt = 0; attempt < kMostTemporaryNames; ++attempt) {
-      int length = std::snprintf(temporary, sizeof temporary, "%.*s.ostrel-%lu-%u.tmp",
-                                 static_cast<int>(folder.size()), folder.data(),
-                                 static_cast<unsigned long>(processId_), counter_++);
-      if (length < 0 || static_cast<std::size_t>(length) >= sizeof temporary) {
+      if (formatTemporaryName(temporary + folder.size(), sizeof temporary - folder.size(),
+                              processId_, counter_++) == 0) {
         errno = ENAMETOOLONG;
         return -1;
       }
@@ -231,22 +241,125 @@ class WindowsFileSystem final : public FileSystem {
     }
   }
 
+  // ReplaceFile keeps the old file's security descriptor, attributes and streams, which a
+  // move would give up for the temporary file's. Sets `inPlace` where it cannot merge them.
+  static int replaceOver(const char* from, const char* to, bool& inPlace) {
+    for (int attempt = 1;; ++attempt) {
+      if (ReplaceFileA(to, from, nullptr, 0, nullptr, nullptr) != 0)
+        return 0;
+      DWORD error = GetLastError();
+      // The old file went meanwhile, or ReplaceFile removed it and could not finish: the
+      // temporary file simply takes the name.
+      if (error == ERROR_FILE_NOT_FOUND || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT)
+        return moveOver(from, to);
+      bool held = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
+                  error == ERROR_LOCK_VIOLATION || error == ERROR_UNABLE_TO_REMOVE_REPLACED;
+      if (!held) {
+        inPlace = true;
+        return 0;
+      }
+      if (attempt == kMoveAttempts)
+        return errnoOf(error);
+      Sleep(kMoveRetryMilliseconds);
+    }
+  }
+
+  // Opened without truncating it and without sharing it with another writer, so that two runs
+  // at once take turns (each waits at most kMostWaitForLockMilliseconds); a file on a disk is
+  // then emptied and written, a device only written.
   static std::optional<FileError> rewriteInPlace(const char* name, ByteSource& source) {
-    int descriptor = _open(name, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
-    if (descriptor < 0)
-      return FileError{FileStep::openInPlace, errno, true};
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    for (DWORD waited = 0;; waited += kMoveRetryMilliseconds) {
+      handle = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (handle != INVALID_HANDLE_VALUE)
+        break;
+      DWORD error = GetLastError();
+      if (error != ERROR_SHARING_VIOLATION)
+        return FileError{FileStep::openInPlace, errnoOf(error)};
+      if (waited >= kMostWaitForLockMilliseconds)
+        return FileError{FileStep::lock, EBUSY};
+      Sleep(kMoveRetryMilliseconds);
+    }
+    const bool onDisk = GetFileType(handle) == FILE_TYPE_DISK;
+    int descriptor = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_WRONLY);
+    if (descriptor < 0) {
+      CloseHandle(handle);
+      return FileError{FileStep::openInPlace, EMFILE};
+    }
     std::optional<FileError> failure;
-    if (int error = writeAll(descriptor, source))
-      failure = FileError{FileStep::write, error, true};
+    if (onDisk && _chsize_s(descriptor, 0) != 0)
+      failure = FileError{FileStep::truncate, errno};
+    if (!failure) {
+      if (int error = writeAll(descriptor, source))
+        failure = FileError{FileStep::write, error, true};
+    }
     if (_close(descriptor) != 0 && !failure)
       failure = FileError{FileStep::close, errno, true};
     return failure;
   }
 
+  // Once per folder, with the file just written there: the temporary files that runs ended
+  // while they wrote left behind go, once an hour old by that file's time and their process
+  // gone.
+  void sweepOnce(std::string_view folder, const char* written);
+
   DWORD processId_;
   unsigned counter_ = 0;
   std::vector<GuardedFile> guarded_;
+  std::vector<std::string> swept_;  // full paths of the folders swept, in lower case
 };
+
+bool processHasEnded(std::uint64_t process) {
+  if (process == GetCurrentProcessId())
+    return true;  // an earlier process of this id: this run leaves no temporary file behind
+  if (process == 0 || process > 0xFFFFFFFFULL)
+    return false;
+  HANDLE handle =
+      OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(process));
+  if (handle == nullptr)
+    return GetLastError() == ERROR_INVALID_PARAMETER;  // no process has that id
+  DWORD code = 0;
+  const bool ended = GetExitCodeProcess(handle, &code) != 0 && code != STILL_ACTIVE;
+  CloseHandle(handle);
+  return ended;
+}
+
+// A temporary file that could not be created: where there is no folder, the name leads nowhere.
+FileError temporaryFailure(int code) {
+  return FileError{code == ENOENT ? FileStep::reachFolder : FileStep::createTemporary, code};
+}
+
+ULONGLONG ticksOf(const FILETIME& time) {
+  return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+void WindowsFileSystem::sweepOnce(std::string_view folder, const char* written) {
+  const std::string folderName(folder.empty() ? std::string_view(".") : folder);
+  const std::string key = fullPathOf(folderName.c_str());
+  for (const std::string& done : swept_) {
+    if (done == key)
+      return;
+  }
+  swept_.push_back(key);
+  WIN32_FILE_ATTRIBUTE_DATA facts{};
+  if (GetFileAttributesExA(written, GetFileExInfoStandard, &facts) == 0)
+    return;
+  const ULONGLONG now = ticksOf(facts.ftLastWriteTime);
+  const std::string pattern = std::string(folder) + ".ostrel-*.tmp";
+  WIN32_FIND_DATAA entry{};
+  HANDLE search = FindFirstFileA(pattern.c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE)
+    return;
+  do {
+    std::optional<std::uint64_t> process = processOfTemporaryName(entry.cFileName);
+    if (!process || (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+        ticksOf(entry.ftLastWriteTime) + kStaleTicks >= now || !processHasEnded(*process))
+      continue;
+    DeleteFileA((std::string(folder) + entry.cFileName).c_str());
+  } while (FindNextFileA(search, &entry) != 0);
+  FindClose(search);
+}
 
 // Mirrors replaceFile without taking any of its steps. Whether a folder takes new files cannot
 // be told without making one, so that is not foreseen.
@@ -278,21 +391,21 @@ ReplaceForecast WindowsFileSystem::foreseeReplace(std::string_view name) {
     std::string folder(folderOf(name));
     DWORD attributes = GetFileAttributesA(folder.empty() ? "." : folder.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
-      forecast.failure = FileError{FileStep::createTemporary, errnoOf(GetLastError())};
+      forecast.failure = temporaryFailure(errnoOf(GetLastError()));
     else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-      forecast.failure = FileError{FileStep::createTemporary, ENOENT};
+      forecast.failure = temporaryFailure(ENOENT);
     return forecast;
   }
   DWORD attributes = GetFileAttributesA(path);
   if (!facts.plainFile) {
     forecast.kind = OutputKind::otherFile;
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-      forecast.failure = FileError{FileStep::openInPlace, EACCES, true};
+      forecast.failure = FileError{FileStep::openInPlace, EACCES};
     return forecast;
   }
   forecast.kind = OutputKind::regularFile;
   if (facts.readOnly)
-    forecast.failure = FileError{FileStep::openInPlace, EACCES, true};
+    forecast.failure = FileError{FileStep::openInPlace, EACCES};
   int descriptor = _open(path, _O_RDONLY | _O_BINARY);
   if (descriptor < 0) {
     forecast.readError = errno;
@@ -328,20 +441,27 @@ std::optional<FileError> WindowsFileSystem::replaceFile(std::string_view name, B
     int failure = errno;
     if (facts.exists && failure == EACCES)
       return rewriteInPlace(path, source);
-    return FileError{FileStep::createTemporary, failure};
+    return temporaryFailure(failure);
   }
   std::optional<FileError> failure;
   if (int writeError = writeAll(descriptor, source))
     failure = FileError{FileStep::write, writeError};
   if (_close(descriptor) != 0 && !failure)
     failure = FileError{FileStep::close, errno};
+  bool inPlace = false;
   if (!failure) {
-    if (int moveError = moveOver(temporary, path))
+    sweepOnce(folderOf(name), temporary);
+    int moveError =
+        facts.exists ? replaceOver(temporary, path, inPlace) : moveOver(temporary, path);
+    if (moveError != 0)
       failure = FileError{FileStep::rename, moveError};
   }
-  if (failure)
+  if (failure || inPlace)
     _unlink(temporary);
-  return failure;
+  if (!inPlace)
+    return failure;
+  source.rewind();
+  return rewriteInPlace(path, source);
 }
 
 }  // namespace
@@ -353,5 +473,10 @@ const char* systemReason(int code) {
 std::unique_ptr<FileSystem> makeSystemFileSystem() {
   return std::make_unique<WindowsFileSystem>();
 }
+
+// Windows ends a console program on Ctrl+C or a closed console without a signal that could
+// remove the temporary file being written, which is open and so cannot be removed then; a
+// later run removes it once it is an hour old.
+void removeTemporaryFileOnSignals() {}
 
 }  // namespace ostrel

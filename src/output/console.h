@@ -75,6 +75,10 @@ class Console {
     messages_.flush();
     warn(reason);
   }
+  void flush() {
+    messages_.flush();
+    notes_.flush();
+  }
   void warn(const Note& note) {
     notes_.writeNote(note);
     notes_.flush();

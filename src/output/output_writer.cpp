@@ -1,5 +1,6 @@
 #include "output/output_writer.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <new>
 #include <optional>
@@ -31,8 +32,11 @@ std::optional<WritePlan> planWrites(const OutputCollections& output) {
     WritePlan plan;
     plan.fileOrder = output.files.idsInNameOrder();
     plan.firstLineOfFile.assign(output.files.size() + 1, 0);
-    output.lines.forEachLine(
-        [&plan](std::string_view, std::uint32_t fileId) { ++plan.firstLineOfFile[fileId + 1]; });
+    std::size_t bytes = 0;
+    output.lines.forEachLine([&plan, &bytes](std::string_view text, std::uint32_t fileId) {
+      ++plan.firstLineOfFile[fileId + 1];
+      bytes += text.size() + 2;
+    });
     for (std::size_t file = 1; file < plan.firstLineOfFile.size(); ++file)
       plan.firstLineOfFile[file] += plan.firstLineOfFile[file - 1];
     std::vector<std::size_t> nextSlot(plan.firstLineOfFile.begin(), plan.firstLineOfFile.end() - 1);
@@ -40,7 +44,8 @@ std::optional<WritePlan> planWrites(const OutputCollections& output) {
     output.lines.forEachLine([&plan, &nextSlot](std::string_view text, std::uint32_t fileId) {
       plan.lineTexts[nextSlot[fileId]++] = text;
     });
-    plan.buffer.reserve(kPieceBytes + ShortText::kCapacity + 2);
+    // A piece, or all the text where that is less, and one more line.
+    plan.buffer.reserve(std::min(bytes, kPieceBytes) + ShortText::kCapacity + 2);
     return plan;
   } catch (const std::bad_alloc&) {
     return std::nullopt;
@@ -85,6 +90,8 @@ class FileLines final : public ByteSource {
 
 const char* stepWording(FileStep step) {
   switch (step) {
+    case FileStep::reachFolder:
+      return "cannot reach the folder it is in";
     case FileStep::inspect:
       return "cannot look at what the name is now";
     case FileStep::createTemporary:
@@ -97,8 +104,37 @@ const char* stepWording(FileStep step) {
       return "finishing the write failed";
     case FileStep::rename:
       return "cannot put the new text in place of the old";
+    case FileStep::truncate:
+      return "cannot empty it to rewrite it where it stands";
     default:
       return "cannot write it";
+  }
+}
+
+// Refusals and waits that say all themselves: the system's reason would add nothing.
+const char* wholeReason(FileStep step) {
+  switch (step) {
+    case FileStep::guarded:
+      return "it is one of the control files, which Ostrel only reads; give the entry another "
+             "file name";
+    case FileStep::linkRefused:
+      return "it is a symbolic link that another user made in a folder anyone may write to "
+             "(sticky), so Ostrel does not follow it, as the kernel's protected-symlinks rule "
+             "would not; only links of your own or of the folder's owner are followed there";
+    case FileStep::fileRefused:
+      return "it belongs to another user in a folder anyone may write to (sticky), so Ostrel "
+             "does not write it, as the kernel's protected-regular and protected-FIFO rules "
+             "would not; remove it, or write a file of your own";
+    case FileStep::noReader:
+      return "no process reads this FIFO, so nothing was written to it";
+    case FileStep::lock:
+      return "another process held it locked for 2 seconds (another run writing it?); it keeps "
+             "its old bytes";
+    case FileStep::stalled:
+      return "the FIFO or device took no byte for 10 seconds, so the rest of the text was not "
+             "written";
+    default:
+      return nullptr;
   }
 }
 
@@ -120,18 +156,18 @@ void reportWriteFailure(std::string_view name, std::initializer_list<std::string
 }
 
 void reportFileError(std::string_view name, const FileError& error, Console& console) {
-  if (error.step == FileStep::guarded) {
-    reportWriteFailure(name,
-                       {"it is one of the control files, which Ostrel only reads; give the entry "
-                        "another file name"},
-                       console);
+  if (const char* reason = wholeReason(error.step)) {
+    reportWriteFailure(name, {reason}, console);
     return;
   }
-  bool oldBytesKept =
-      !error.inPlace && error.step != FileStep::inspect && error.step != FileStep::createTemporary;
-  reportWriteFailure(name,
-                     {stepWording(error.step), " (", systemReason(error.code), ")",
-                      oldBytesKept ? "; it keeps its old bytes" : ""},
+  // What a failure left: a rewrite in place may have emptied the file or written part of it;
+  // a replacement keeps the old bytes from the moment a temporary file held the new ones.
+  const bool afterTemporary = error.step == FileStep::write || error.step == FileStep::close ||
+                              error.step == FileStep::rename;
+  const char* left = error.inPlace    ? "; it may now be cut short"
+                     : afterTemporary ? "; it keeps its old bytes"
+                                      : "";
+  reportWriteFailure(name, {stepWording(error.step), " (", systemReason(error.code), ")", left},
                      console);
 }
 
@@ -142,6 +178,8 @@ WriteOutcome writeOutputFiles(const OutputCollections& output, FileSystem& files
   std::optional<WritePlan> plan = planWrites(output);
   if (!plan)
     return WriteOutcome::outOfMemory;
+  // A file may be the run's own standard output: what was printed before goes first.
+  console.flush();
   bool anyFailed = false;
   if (output.emptyNameGiven) {
     reportWriteFailure(

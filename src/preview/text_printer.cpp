@@ -24,6 +24,10 @@ std::string stateWording(const PreviewFile& file) {
     wording = "a FIFO: written only while a process reads it";
   else if (file.kind == OutputKind::otherFile)
     wording = "a device: written in place, and only writing tells what becomes of the bytes";
+  else if (file.kind == OutputKind::ownStream)
+    wording = "the run's own standard output or error: written there, after what it printed";
+  else if (file.kind == OutputKind::kernelName)
+    wording = "a name under /proc: written in place, where the kernel's own link leads";
   else if (file.state == FileState::created)
     wording = "would be created";
   else if (file.state == FileState::changed)

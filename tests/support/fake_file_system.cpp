@@ -6,8 +6,13 @@
 namespace ostrel::testing {
 namespace {
 
-constexpr FileStep kStepsBeforeWriting[] = {FileStep::inspect, FileStep::createTemporary,
-                                            FileStep::openInPlace};
+// The steps before the first byte that can be seen without writing, as the system's file
+// system foresees them, then those that only trying shows. A failure in any changes nothing.
+constexpr FileStep kStepsBeforeWriting[] = {
+    FileStep::reachFolder,     FileStep::inspect,     FileStep::linkRefused, FileStep::fileRefused,
+    FileStep::createTemporary, FileStep::openInPlace, FileStep::noReader,    FileStep::lock,
+    FileStep::truncate};
+constexpr std::size_t kStepsForeseen = 6;
 
 class FakeReadableFile final : public ReadableFile {
  public:
@@ -99,9 +104,9 @@ ReplaceForecast FakeFileSystem::foreseeReplace(std::string_view name) {
     forecast.failure = FileError{FileStep::guarded, 0};
     return forecast;
   }
-  for (FileStep step : kStepsBeforeWriting) {
-    if (std::optional<Failure> failure = failureOf(path, step)) {
-      forecast.failure = FileError{step, failure->code, step == FileStep::openInPlace};
+  for (std::size_t index = 0; index < kStepsForeseen; ++index) {
+    if (std::optional<Failure> failure = failureOf(path, kStepsBeforeWriting[index])) {
+      forecast.failure = FileError{kStepsBeforeWriting[index], failure->code};
       break;
     }
   }
@@ -115,19 +120,30 @@ std::optional<FileError> FakeFileSystem::replaceFile(std::string_view name, Byte
     return FileError{FileStep::guarded, 0};
   for (FileStep step : kStepsBeforeWriting) {
     if (std::optional<Failure> failure = failureOf(path, step))
-      return FileError{step, failure->code, step == FileStep::openInPlace};
+      return FileError{step, failure->code};
   }
-  // The new bytes go to a temporary file, which a failure throws away.
+  // The new bytes go to a temporary file, which a failure throws away, or, for a file
+  // rewritten in place, into the file as they come.
+  const bool inPlace = inPlace_.count(path) != 0;
+  FileStep writeStep = FileStep::write;
+  std::optional<Failure> writeFailure = failureOf(path, writeStep);
+  if (!writeFailure)
+    writeFailure = failureOf(path, writeStep = FileStep::stalled);
   std::string written;
-  std::optional<Failure> writeFailure = failureOf(path, FileStep::write);
   for (std::string_view piece = source.next(); !piece.empty(); piece = source.next()) {
     written.append(piece);
-    if (writeFailure && written.size() > writeFailure->afterBytes)
-      return FileError{FileStep::write, writeFailure->code};
+    if (writeFailure && written.size() > writeFailure->afterBytes) {
+      if (inPlace)
+        files_[path] = written.substr(0, writeFailure->afterBytes);
+      return FileError{writeStep, writeFailure->code, inPlace};
+    }
   }
   for (FileStep step : {FileStep::close, FileStep::rename}) {
-    if (std::optional<Failure> failure = failureOf(path, step))
-      return FileError{step, failure->code};
+    if (std::optional<Failure> failure = failureOf(path, step)) {
+      if (inPlace)
+        files_[path] = written;
+      return FileError{step, failure->code, inPlace};
+    }
   }
   files_[path] = std::move(written);
   return std::nullopt;

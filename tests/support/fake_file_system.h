@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ class FakeFileSystem final : public FileSystem {
   /// Makes `step` fail with `code` for `name`. For reads and writes, after `afterBytes` bytes
   /// have gone through.
   void fail(const std::string& name, FileStep step, int code, std::size_t afterBytes = 0);
+  /// Makes `name` a file that is rewritten where it stands, as one with several hard links is:
+  /// a failure while it is written leaves the bytes written before it.
+  void rewriteInPlace(const std::string& name) { inPlace_.insert(name); }
   /// Makes `alias` a second name of the file `target` (as a link would).
   void link(const std::string& alias, const std::string& target) { aliases_[alias] = target; }
   /// At most this many bytes per read, so that a file is read in many pieces.
@@ -39,7 +43,8 @@ class FakeFileSystem final : public FileSystem {
 
   std::unique_ptr<ReadableFile> openForReading(const char* name, int& error) override;
   std::optional<FileError> replaceFile(std::string_view name, ByteSource& source) override;
-  /// Foresees the failures of the steps before writing: inspect, createTemporary, openInPlace.
+  /// Foresees the failures of the steps that can be seen without writing: reaching the folder,
+  /// inspecting, a refused link or file, creating the temporary file, opening in place.
   ReplaceForecast foreseeReplace(std::string_view name) override;
   void guard(const char* name) override { guarded_.push_back(resolve(name)); }
   std::string currentFolder() const override { return currentFolder_; }
@@ -57,6 +62,7 @@ class FakeFileSystem final : public FileSystem {
   std::map<std::string, std::string> aliases_;
   std::multimap<std::string, Failure> failures_;
   std::vector<std::string> guarded_;
+  std::set<std::string> inPlace_;
   std::vector<std::string> replaced_;
   std::size_t readLimit_ = 0;
   std::string currentFolder_ = "/fake";
