@@ -969,5 +969,41 @@ TEST(Kernel, ALinkToAFolderNearPathMaxIsWrittenThrough) {
   EXPECT_TRUE(fs::is_symlink("link.txt"));
 }
 
+// Names that reach one file (two hard links, a name through "..", a link to the folder, a link to
+// the file) leave it with the text of the name last in byte order, as when the files are written
+// one after the other in that order; the links stay links.
+TEST(Kernel, NamesOfOneFileLeaveItTheTextOfTheLastName) {
+  TemporaryDirectory directory;
+  fs::create_directory("d");
+  fs::create_directory("sub");
+  fs::create_directory_symlink("d", "l");
+  writeBytes("h1.txt", "old\r\n");
+  fs::create_hard_link("h1.txt", "h2.txt");
+  writeBytes("p.txt", "old\r\n");
+  writeBytes("z.txt", "old\r\n");
+  fs::create_symlink("z.txt", "a.txt");
+  struct Names {
+    const char* first;  // in byte order
+    const char* last;
+  };
+  const Names cases[] = {
+      {"h1.txt", "h2.txt"}, {"p.txt", "sub/../p.txt"}, {"d/q.txt", "l/q.txt"}, {"a.txt", "z.txt"}};
+  std::vector<std::string> names;
+  for (const Names& both : cases)
+    names.insert(names.end(), {both.last, both.first});  // the order of the lines is no matter
+  writeDates(names);
+  Printed run = runAndRead();
+  EXPECT_EQ(run.standardOutput, testing::kBanner);
+  EXPECT_EQ(run.status, 0) << run.standardError;
+  for (const Names& both : cases) {
+    SCOPED_TRACE(both.first);
+    EXPECT_EQ(readBytes(both.first), concat({"new ", both.last, "\r\n"}));
+    EXPECT_EQ(readBytes(both.last), concat({"new ", both.last, "\r\n"}));
+  }
+  EXPECT_TRUE(fs::is_symlink("a.txt"));
+  EXPECT_TRUE(fs::is_symlink("l"));
+  EXPECT_EQ(fs::hard_link_count("h1.txt"), 2u);
+}
+
 }  // namespace
 }  // namespace ostrel
