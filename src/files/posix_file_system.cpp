@@ -23,6 +23,7 @@
 #include "files/signal_cleanup.h"
 #include "files/stale_temporaries.h"
 #include "files/temporary_name.h"
+#include "files/unnamed_files.h"
 
 namespace ostrel {
 namespace {
@@ -258,6 +259,7 @@ class PosixFileSystem final : public FileSystem {
   DeferredClose replacedFiles_;  // before the walk, which opens through it; closed last
   StaleTemporaries staleTemporaries_;
   NameWalk walk_;
+  UnnamedFiles unnamedFiles_;
 };
 
 std::unique_ptr<ReadableFile> PosixFileSystem::openForReading(const char* name, int& error) {
@@ -514,7 +516,10 @@ bool PosixFileSystem::createUnseen(const WalkedName& found, ByteSource& source,
                                    std::optional<FileError>& failure) {
 #if defined(__linux__) && defined(O_TMPFILE)
   const int folder = found.folder->descriptor;
-  int descriptor = replacedFiles_.open(folder, ".", O_TMPFILE | O_WRONLY, 0666);
+  int descriptor =
+      unnamedFiles_.take(folder, found.folder->status.st_dev, found.folder->status.st_ino);
+  if (descriptor < 0)
+    descriptor = replacedFiles_.open(folder, ".", O_TMPFILE | O_WRONLY, 0666);
   if (descriptor < 0)
     return false;
   if ((failure = writeAll(descriptor, source, false, false))) {
