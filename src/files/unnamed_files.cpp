@@ -9,6 +9,12 @@
 namespace ostrel {
 namespace {
 
+#if defined(O_TMPFILE)
+constexpr int kUnnamed = O_TMPFILE;
+#else
+constexpr int kUnnamed = 0;  // a system without unnamed files: none are made ahead
+#endif
+
 // The files waiting hold descriptors, which a process with few must keep for the run's files.
 bool descriptorsToSpare() {
   struct rlimit limit {};
@@ -51,7 +57,7 @@ int UnnamedFiles::take(int folder, dev_t device, ino_t node) {
 }
 
 void UnnamedFiles::makeAheadIn(int folder) {
-  if (failed_)
+  if (failed_ || kUnnamed == 0)
     return;
   if (!started_) {
     started_ = true;
@@ -96,7 +102,7 @@ void UnnamedFiles::work() {
     const std::uint64_t generation = generation_;
     const int folder = inUse_ = folder_;
     lock.unlock();
-    int made = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    int made = ::openat(folder, ".", kUnnamed | O_WRONLY | O_CLOEXEC, 0666);
     lock.lock();
     if (retired_ >= 0) {
       ::close(retired_);
