@@ -197,8 +197,8 @@ WriteOutcome writeOutputFiles(const OutputCollections& output, FileSystem& files
       continue;
     }
     FileLines lines(*plan, fileId);
-    if (std::optional<FileError> error = files.replaceFile(name, lines)) {
-      reportFileError(name, *error, console);
+    if (FileResult<> replaced = files.replaceFile(name, lines); !replaced.ok()) {
+      reportFileError(name, replaced.error(), console);
       anyFailed = true;
     }
   }
