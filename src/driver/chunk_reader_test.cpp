@@ -21,8 +21,9 @@ struct Lines {
 };
 
 LineVerdict keepLine(const ShortText& line, const ClockReading&, OutputCollections& output) {
-  addOutputLine(line, ShortText("f"), output);
-  return {};
+  LineVerdict verdict;
+  verdict.outOfMemory = !addOutputLine(line, ShortText("f"), output);
+  return verdict;
 }
 
 // The reading rules written out plainly, a byte at a time.

@@ -115,8 +115,8 @@ std::uint8_t readControlFile(const ControlFile& control, RunContext& run) {
       break;
     bits |= reportEvents(control, linesBefore, *result, run.console);
     linesBefore += result->lineCount;
-    if (!run.output.absorb(std::move(result->output)))
-      return bits;
+    if (result->outOfMemory || !run.output.absorb(std::move(result->output)))
+      return bits | kOutOfMemoryStatus;
   }
   // A file that opened but cannot be read through (a folder, a read error) counts as one
   // that cannot be opened; what was handled before stays.
@@ -154,11 +154,12 @@ int runOstrel(int argumentCount, const std::function<ClockReading()>& readClock,
   int errorLevel = 0;
   for (const ControlFile& control : controlFiles) {
     errorLevel |= readControlFile(control, run);
-    if (output.outOfMemory)
+    if ((errorLevel & kOutOfMemoryStatus) != 0)
       break;
   }
-  WriteOutcome outcome =
-      output.outOfMemory ? WriteOutcome::outOfMemory : writeOutputFiles(output, files, console);
+  WriteOutcome outcome = (errorLevel & kOutOfMemoryStatus) != 0
+                             ? WriteOutcome::outOfMemory
+                             : writeOutputFiles(output, files, console);
   if (outcome == WriteOutcome::outOfMemory) {
     console.message(kOutOfMemoryMessage);
     return kOutOfMemoryStatus;
