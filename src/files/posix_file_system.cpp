@@ -106,22 +106,8 @@ FileResult<> truncateToNothing(int descriptor) {
   return {};
 }
 
-constexpr DescriptorCalls kCalls = {writeSome, readSome, lockExclusively, truncateToNothing};
-
-class PosixReadableFile final : public ReadableFile {
- public:
-  PosixReadableFile(int descriptor, std::uint64_t size) : descriptor_(descriptor), size_(size) {}
-  ~PosixReadableFile() override { ::close(descriptor_); }
-
-  FileResult<std::size_t> read(char* into, std::size_t capacity) override {
-    return readSome(descriptor_, into, capacity);
-  }
-  std::uint64_t size() const override { return size_; }
-
- private:
-  int descriptor_;
-  std::uint64_t size_;
-};
+constexpr DescriptorCalls kCalls = {writeSome, readSome, lockExclusively, truncateToNothing,
+                                    ::close};
 
 // Whether a regular file must be rewritten where it stands rather than replaced: a rename would
 // part a hard link, and a file that cannot be read cannot tell what a replacement must keep.
@@ -265,7 +251,7 @@ FileResult<std::unique_ptr<ReadableFile>> PosixFileSystem::openForReading(const 
   std::uint64_t size = 0;
   if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode))
     size = static_cast<std::uint64_t>(status.st_size);
-  return std::unique_ptr<ReadableFile>(std::make_unique<PosixReadableFile>(descriptor, size));
+  return std::unique_ptr<ReadableFile>(std::make_unique<DescriptorFile>(descriptor, size, kCalls));
 }
 
 std::string PosixFileSystem::currentFolder() const {
@@ -358,8 +344,8 @@ void PosixFileSystem::foreseeRegularFile(const WalkedName& found, ReplaceForecas
                           (file.ok() || file.error().code != EROFS);
   forecast.outcome = inPlace ? file : folder;
   if (descriptor >= 0)
-    forecast.bytes = std::unique_ptr<ReadableFile>(std::make_unique<PosixReadableFile>(
-        descriptor, static_cast<std::uint64_t>(opened.st_size)));
+    forecast.bytes = std::unique_ptr<ReadableFile>(std::make_unique<DescriptorFile>(
+        descriptor, static_cast<std::uint64_t>(opened.st_size), kCalls));
 }
 
 FileResult<> PosixFileSystem::createFile(const WalkedName& found, ByteSource& source) {

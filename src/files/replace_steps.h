@@ -26,6 +26,27 @@ struct DescriptorCalls {
   FileResult<> (*lock)(int descriptor);
   /// Cuts a regular file to nothing.
   FileResult<> (*truncate)(int descriptor);
+  int (*close)(int descriptor);
+};
+
+/// A file open for reading as `descriptor`, which it owns.
+class DescriptorFile final : public ReadableFile {
+ public:
+  DescriptorFile(int descriptor, std::uint64_t size, const DescriptorCalls& calls)
+      : descriptor_(descriptor), size_(size), calls_(calls) {}
+  ~DescriptorFile() override { calls_.close(descriptor_); }
+  DescriptorFile(const DescriptorFile&) = delete;
+  DescriptorFile& operator=(const DescriptorFile&) = delete;
+
+  FileResult<std::size_t> read(char* into, std::size_t capacity) override {
+    return calls_.read(descriptor_, into, capacity);
+  }
+  std::uint64_t size() const override { return size_; }
+
+ private:
+  int descriptor_;
+  std::uint64_t size_;
+  const DescriptorCalls& calls_;
 };
 
 /// Writes every byte of `source`, the failure marked `inPlace` as told.

@@ -97,22 +97,7 @@ FileResult<> truncateToNothing(int descriptor) {
   return {};
 }
 
-constexpr DescriptorCalls kCalls = {writeSome, readSome, lockOpened, truncateToNothing};
-
-class WindowsReadableFile final : public ReadableFile {
- public:
-  WindowsReadableFile(int descriptor, std::uint64_t size) : descriptor_(descriptor), size_(size) {}
-  ~WindowsReadableFile() override { _close(descriptor_); }
-
-  FileResult<std::size_t> read(char* into, std::size_t capacity) override {
-    return readSome(descriptor_, into, capacity);
-  }
-  std::uint64_t size() const override { return size_; }
-
- private:
-  int descriptor_;
-  std::uint64_t size_;
-};
+constexpr DescriptorCalls kCalls = {writeSome, readSome, lockOpened, truncateToNothing, _close};
 
 // What a name is now: whether it exists, and if so its file's identity and kind.
 struct FileFacts {
@@ -188,7 +173,8 @@ class WindowsFileSystem final : public FileSystem {
     std::uint64_t size = 0;
     if (_fstat64(descriptor, &status) == 0 && (status.st_mode & _S_IFREG) != 0)
       size = static_cast<std::uint64_t>(status.st_size);
-    return std::unique_ptr<ReadableFile>(std::make_unique<WindowsReadableFile>(descriptor, size));
+    return std::unique_ptr<ReadableFile>(
+        std::make_unique<DescriptorFile>(descriptor, size, kCalls));
   }
 
   FileResult<> replaceFile(std::string_view name, ByteSource& source) override;
@@ -445,7 +431,7 @@ void WindowsFileSystem::foreseeBytes(const char* path, ReplaceForecast& forecast
   std::uint64_t size =
       _fstat64(descriptor, &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
   forecast.bytes =
-      std::unique_ptr<ReadableFile>(std::make_unique<WindowsReadableFile>(descriptor, size));
+      std::unique_ptr<ReadableFile>(std::make_unique<DescriptorFile>(descriptor, size, kCalls));
 }
 
 bool WindowsFileSystem::keepIfUnchanged(const char* path, ByteSource& source) {
