@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "files/file_system.h"
+#include "files/replace_steps.h"
+#include "files/temporary_name.h"
 #include "support/temporary_directory.h"
 
 #ifdef _WIN32
@@ -211,6 +213,39 @@ TEST(SystemFileSystem, AnUnchangedFileKeepsItselfAndGetsTheTimeOfTheRun) {
   EXPECT_EQ(readBytes("same.txt"), "same bytes\r\n");
   EXPECT_EQ(readBytes("other.txt"), "new bytes\r\n");
   EXPECT_TRUE(leftovers().empty());
+}
+
+unsigned long thisProcess() {
+#ifdef _WIN32
+  return GetCurrentProcessId();
+#else
+  return static_cast<unsigned long>(::getpid());
+#endif
+}
+
+// Temporary names that are taken are passed over; once every name tried is taken, replacing
+// fails and the file keeps its old bytes. The names taken stay.
+TEST(SystemFileSystem, TakenTemporaryNamesArePassedOver) {
+  TemporaryDirectory directory;
+  writeBytes("out.txt", "old");
+  char name[64];
+  auto take = [&name](unsigned first, unsigned count) {
+    for (unsigned counter = first; counter < first + count; ++counter) {
+      formatTemporaryName(name, sizeof name, thisProcess(), counter);
+      writeBytes(name, "taken");
+    }
+  };
+  take(0, 2);
+  std::unique_ptr<FileSystem> files = makeSystemFileSystem();
+  EXPECT_TRUE(replace(*files, "out.txt", "new").ok());
+  EXPECT_EQ(readBytes("out.txt"), "new");
+  take(3, kMostTemporaryNames);  // the first replacement took the name of counter 2
+  FileResult<> replaced = replace(*files, "out.txt", "newer");
+  ASSERT_FALSE(replaced.ok());
+  EXPECT_EQ(replaced.error().step, FileStep::createTemporary);
+  EXPECT_EQ(replaced.error().code, EEXIST);
+  EXPECT_EQ(readBytes("out.txt"), "new");
+  EXPECT_EQ(leftovers().size(), 2u + kMostTemporaryNames);
 }
 
 // What replaceFile would meet, as foreseeReplace tells it, when the new bytes differ from the old.
