@@ -360,6 +360,17 @@ void WindowsFileSystem::sweepOnce(std::string_view folder, const char* written) 
   FindClose(search);
 }
 
+// A new file needs a folder to create its temporary file in.
+FileResult<> foreseeNewFile(std::string_view name) {
+  std::string folder(folderOf(name));
+  DWORD attributes = GetFileAttributesA(folder.empty() ? "." : folder.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES)
+    return temporaryFailure(errnoOf(GetLastError()));
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+    return temporaryFailure(ENOENT);
+  return {};
+}
+
 // Opens a file on a disk to be compared with the new bytes and have its time set, as leaving
 // it as it is needs.
 HANDLE openToCompare(const char* path) {
@@ -395,12 +406,7 @@ ReplaceForecast WindowsFileSystem::foreseeReplace(std::string_view name) {
     return forecast;
   }
   if (!facts.exists) {
-    std::string folder(folderOf(name));
-    DWORD attributes = GetFileAttributesA(folder.empty() ? "." : folder.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-      forecast.outcome = temporaryFailure(errnoOf(GetLastError()));
-    else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-      forecast.outcome = temporaryFailure(ENOENT);
+    forecast.outcome = foreseeNewFile(name);
     return forecast;
   }
   DWORD attributes = GetFileAttributesA(path);
