@@ -45,7 +45,6 @@ struct CollectionsShape {
   std::size_t lines;
   std::size_t files;
   bool emptyNameGiven;
-  bool outOfMemory;
 };
 CollectionsShape shapeOf(const OutputCollections& output);
 bool operator==(const CollectionsShape& a, const CollectionsShape& b);

@@ -91,24 +91,19 @@ std::uint8_t reportEvents(const ControlFile& control, std::uint64_t firstLine,
   return bits;
 }
 
-// A control file opened, or why it could not be.
-struct OpenedFile {
-  std::unique_ptr<ReadableFile> file;
-  int error = 0;
-};
-
 // Hands every line that is neither empty nor a comment to the handler; returns the ErrorLevel
-// bits this file adds. Stops early when the collections run out of memory. `laterBytes` are
-// those of the control files read after it.
-std::uint8_t readControlFile(const ControlFile& control, OpenedFile& opened,
+// bits this file adds. Stops early, with kOutOfMemoryStatus among them, when memory ran out.
+// `laterBytes` are those of the control files read after it.
+std::uint8_t readControlFile(const ControlFile& control,
+                             FileResult<std::unique_ptr<ReadableFile>>& opened,
                              std::uint64_t laterBytes, RunContext& run) {
-  std::unique_ptr<ReadableFile>& file = opened.file;
-  if (!file) {
+  if (!opened.ok()) {
     run.console.report(openFailureMessage(control),
                        {control.fileName, std::nullopt, NoteKind::cannotOpen,
-                        openFailureReason(opened.error, run.files)});
+                        openFailureReason(opened.error().code, run.files)});
     return control.openFailureValue;
   }
+  std::unique_ptr<ReadableFile>& file = opened.value();
   ChunkReader reader(*file, run.options.chunkBytes);
   const unsigned threads = threadsFor(file->size(), laterBytes, run.options);
   // A thread's worth of pieces and two more may be read ahead, so that no thread waits for
@@ -128,8 +123,8 @@ std::uint8_t readControlFile(const ControlFile& control, OpenedFile& opened,
       break;
     bits |= reportEvents(control, linesBefore, *result, run.console);
     linesBefore += result->lineCount;
-    if (!run.output.absorb(std::move(result->output)))
-      return bits;
+    if (result->outOfMemory || !run.output.absorb(std::move(result->output)))
+      return bits | kOutOfMemoryStatus;
   }
   // A file that opened but cannot be read through (a folder, a read error) counts as one
   // that cannot be opened; what was handled before stays.
@@ -165,23 +160,25 @@ int runOstrel(int argumentCount, const std::function<ClockReading()>& readClock,
   OutputCollections output(budget);
   RunContext run{clock, files, console, output, options};
   // Both are opened first, so that the threads of the first leave room for the second.
-  OpenedFile opened[std::size(controlFiles)];
+  FileResult<std::unique_ptr<ReadableFile>> opened[] = {
+      files.openForReading(controlFiles[0].fileName),
+      files.openForReading(controlFiles[1].fileName)};
   std::uint64_t laterBytes = 0;
-  for (std::size_t index = 0; index < std::size(controlFiles); ++index) {
-    opened[index].file = files.openForReading(controlFiles[index].fileName, opened[index].error);
-    laterBytes += opened[index].file ? opened[index].file->size() : 0;
-  }
+  for (const FileResult<std::unique_ptr<ReadableFile>>& file : opened)
+    laterBytes += file.ok() ? file.value()->size() : 0;
   int errorLevel = 0;
   for (std::size_t index = 0; index < std::size(controlFiles); ++index) {
-    if (opened[index].file)
-      laterBytes -= opened[index].file->size();
+    if (opened[index].ok())
+      laterBytes -= opened[index].value()->size();
     errorLevel |= readControlFile(controlFiles[index], opened[index], laterBytes, run);
-    opened[index].file.reset();
-    if (output.outOfMemory)
+    if (opened[index].ok())
+      opened[index].value().reset();  // closed once read
+    if ((errorLevel & kOutOfMemoryStatus) != 0)
       break;
   }
-  WriteOutcome outcome =
-      output.outOfMemory ? WriteOutcome::outOfMemory : writeOutputFiles(output, files, console);
+  WriteOutcome outcome = (errorLevel & kOutOfMemoryStatus) != 0
+                             ? WriteOutcome::outOfMemory
+                             : writeOutputFiles(output, files, console);
   if (outcome == WriteOutcome::outOfMemory) {
     console.message(kOutOfMemoryMessage);
     return kOutOfMemoryStatus;

@@ -160,7 +160,7 @@ LineVerdict parseCountdownLine(const ShortText& line, const ClockReading& clock,
   if (scan.holds(macros::countdownIndex::quote))
     values.set(macros::countdownIndex::quote, macros::doubleQuote);
   expandNames(entry.pattern, macros::countdownNames, scan, values);
-  addOutputLine(entry.pattern, entry.fileName, output);
+  verdict.outOfMemory = !addOutputLine(entry.pattern, entry.fileName, output);
   return verdict;
 }
 

@@ -285,7 +285,7 @@ LineVerdict parsePeriodLine(const ShortText& line, const ClockReading& clock,
     return verdict;
   }
   fillPeriodTemplate(entry, place, clock.hour, verdict.warnings);
-  addOutputLine(entry.pattern, entry.fileName, output);
+  verdict.outOfMemory = !addOutputLine(entry.pattern, entry.fileName, output);
   return verdict;
 }
 
