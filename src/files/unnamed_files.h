@@ -13,7 +13,7 @@ namespace ostrel {
 /// Unnamed files (`O_TMPFILE`), made ahead on a thread of its own in the folder that new files
 /// were last asked for in, from the second one asked for there on. Making one is about a third
 /// of what a new file costs and touches no name, so it is done while the file before is written
-/// and linked: 20,000 new files in one folder take about four fifths of the time. Files not
+/// and linked: a run that makes 20,000 new files in one folder takes 5 to 8 % less time. Files not
 /// taken are closed, and vanish, when this goes. Only where the descriptor limit leaves plenty
 /// to spare (1,024 or more), as the files waiting hold descriptors.
 class UnnamedFiles {
