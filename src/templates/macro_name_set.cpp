@@ -12,6 +12,8 @@ namespace ostrel {
 namespace {
 
 constexpr std::size_t kHeadBytes = 8;
+// The key of a byte after a name's first letter that is neither a letter nor a digit.
+constexpr unsigned kOther = 26 + 10;
 
 // The key of the byte after a name's first letter: a letter whatever its case, a digit, or
 // anything else.
@@ -20,7 +22,7 @@ constexpr unsigned char keyOf(unsigned char byte) {
     return static_cast<unsigned char>(upperCaseByte(byte) - 'A');
   if (byte >= '0' && byte <= '9')
     return static_cast<unsigned char>(26 + (byte - '0'));
-  return MacroNameSet::kOther;
+  return kOther;
 }
 
 constexpr std::array<unsigned char, 256> kSecondKeyOf = [] {
@@ -77,6 +79,7 @@ bool MacroNameSet::standsAt(std::uint64_t head, std::string_view text, std::size
 }
 
 MacroNameSet::MacroNameSet(std::span<const ShortText* const> names) {
+  static_assert(kOther + 1 == kSecondKeys, "every key has its row");
   for (const ShortText* name : names) {
     if (count_ == kMostNames)
       break;

@@ -55,9 +55,6 @@ class TemplateScan {
 class MacroNameSet {
  public:
   static constexpr int kMostNames = 32;
-  // The keys of the byte after a name's first letter: 26 letters, 10 digits, anything else.
-  static constexpr unsigned kSecondKeys = 37;
-  static constexpr unsigned kOther = kSecondKeys - 1;
 
   /// The names are kept as pointers: they must outlive the set.
   explicit MacroNameSet(std::span<const ShortText* const> names);
@@ -72,6 +69,9 @@ class MacroNameSet {
   std::uint32_t namesWithNonLetters() const { return namesWithNonLetters_; }
 
  private:
+  // The keys of the byte after a name's first letter: 26 letters, 10 digits, anything else.
+  static constexpr unsigned kSecondKeys = 37;
+
   std::size_t agreement(std::uint64_t head, std::string_view text, std::size_t from,
                         int index) const;
   // Whether the name at `index` stands at the text after a "%", from `from` on.
