@@ -1,4 +1,4 @@
-// parseCountdownLine on any line and any clock reading. Input: the clock bytes (see
+// handleCountdownLine on any line and any clock reading. Input: the clock bytes (see
 // clockFromBytes), then the line.
 #include <cstddef>
 #include <cstdint>
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::int32_t days = 0;
   const bool expected = mustAccept(fields, clock, days);
 
-  const bool accepted = parseCountdownLine(line, clock, output).accepted;
+  const bool accepted = handleCountdownLine(line, clock, output).accepted;
   FUZZ_CHECK(accepted == expected);
   checkCollections(output);
   if (!accepted) {

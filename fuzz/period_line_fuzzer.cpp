@@ -1,4 +1,4 @@
-// parsePeriodLine on any line and any clock reading. Input: the clock bytes (see
+// handlePeriodLine on any line and any clock reading. Input: the clock bytes (see
 // clockFromBytes), then the line.
 #include <cstddef>
 #include <cstdint>
@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool nameKnown = fields && holdsFile(output.files, fields->fileName);
   const CollectionsShape before = shapeOf(output);
 
-  const bool accepted = parsePeriodLine(line, clock, output).accepted;
+  const bool accepted = handlePeriodLine(line, clock, output).accepted;
   FUZZ_CHECK(accepted == values.has_value());
   // A period told never to hold holds on no day asked about, today among them.
   if (values && values->toldNeverHolding && isDayAsked(clock))

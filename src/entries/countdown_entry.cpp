@@ -131,7 +131,7 @@ void addUnitValues(MacroValues& values, const HeldNames& held, std::int32_t coun
 
 }  // namespace
 
-LineVerdict parseCountdownLine(const ShortText& line, const ClockReading& clock,
+LineVerdict handleCountdownLine(const ShortText& line, const ClockReading& clock,
                                OutputCollections& output) {
   CountdownEntry entry;
   LineVerdict verdict = cutCountdownLine(line, entry);

@@ -5,7 +5,7 @@
 namespace ostrel {
 
 /// Handles one "dates.ctl" line: "template",D/M/Y,file name.
-LineVerdict parseCountdownLine(const ShortText& line, const ClockReading& clock,
-                               OutputCollections& output);
+LineVerdict handleCountdownLine(const ShortText& line, const ClockReading& clock,
+                                OutputCollections& output);
 
 }  // namespace ostrel

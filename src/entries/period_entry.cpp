@@ -263,7 +263,7 @@ void fillPeriodTemplate(PeriodEntry& entry, const PeriodDays& place, std::int32_
 
 }  // namespace
 
-LineVerdict parsePeriodLine(const ShortText& line, const ClockReading& clock,
+LineVerdict handlePeriodLine(const ShortText& line, const ClockReading& clock,
                             OutputCollections& output) {
   PeriodEntry entry;
   LineVerdict verdict = cutPeriodLine(line, entry);

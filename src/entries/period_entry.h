@@ -5,7 +5,7 @@
 namespace ostrel {
 
 /// Handles one "periods.ctl" line: "template" "bm",width,D/M/Y,D/M/Y,file name.
-LineVerdict parsePeriodLine(const ShortText& line, const ClockReading& clock,
-                            OutputCollections& output);
+LineVerdict handlePeriodLine(const ShortText& line, const ClockReading& clock,
+                             OutputCollections& output);
 
 }  // namespace ostrel

@@ -10,7 +10,7 @@
 namespace ostrel {
 
 /// What the accepted entries hand on: the lines and the names of the files to rewrite. The
-/// driver owns one for the whole run, and one for each piece of a control file handled on a
+/// driver owns one for the whole run, and one for each chunk of a control file handled on a
 /// thread of its own, which it then absorbs in line order.
 struct OutputCollections {
   explicit OutputCollections(MemoryBudget& memory) : budget(memory) {}
