@@ -76,63 +76,79 @@ void warnAboutDate(const DateFields& date, std::vector<std::string>& warnings) {
     warnings.push_back(describeShortYear(date));
 }
 
-// The words of the units of the counts: days, hours, months.
-const PluralForms* const kUnitWords[] = {&dayWords, &hourWords, &monthWords};
+namespace name = macros::countdownIndex;
 
-// The names of each unit stand one after the other in the set: past, remaining, word.
-int firstOfUnit(int unit) {
-  return macros::countdownIndex::daysPast + 3 * unit;
+// The names of each unit, days, hours and months: its count (today minus the date), the
+// negation of the count, and the word that agrees with the negation; and its words.
+struct UnitRow {
+  int past;
+  int remaining;
+  int word;
+  const PluralForms& words;
+};
+constexpr UnitRow kUnitRows[] = {
+    {name::daysPast, name::daysRemaining, name::dayWord, dayWords},
+    {name::hoursPast, name::hoursRemaining, name::hourWord, hourWords},
+    {name::monthsPast, name::monthsRemaining, name::monthWord, monthWords},
+};
+
+// The names are filled in the order of the set, which must be that of the rows, each row's
+// count before its negation and its word, and %QUOTE last.
+constexpr bool rowsInSetOrder() {
+  int last = -1;
+  for (const UnitRow& row : kUnitRows) {
+    if (row.past <= last || row.remaining <= row.past || row.word <= row.remaining)
+      return false;
+    last = row.word;
+  }
+  return last < name::quote;
 }
+static_assert(rowsInSetOrder());
 
 std::string nameOf(int index) {
   return std::string(macros::countdownNames.name(index).view());
 }
 
-// Which of a unit's names the template holds.
-struct HeldNames {
-  bool past;
-  bool remaining;
-  bool word;
-};
-
 // A date in the past has nothing remaining and one in the future nothing past. A year written
 // short has most likely passed by far.
-std::optional<std::string> directionProblem(const HeldNames (&held)[3], std::int32_t days,
+std::optional<std::string> directionProblem(const TemplateScan& scan, std::int32_t days,
                                             const DateFields& date) {
-  for (int unit = 0; unit < 3; ++unit) {
-    if (days > 0 && held[unit].remaining) {
-      return "the date " + formatDate(date) + " has passed, and " + nameOf(firstOfUnit(unit) + 1) +
+  for (const UnitRow& row : kUnitRows) {
+    if (days > 0 && scan.holds(row.remaining)) {
+      return "the date " + formatDate(date) + " has passed, and " + nameOf(row.remaining) +
              " counts only towards a date still to come" +
              (date.year < 100 ? "; " + describeShortYear(date) : "");
     }
-    if (days < 0 && held[unit].past) {
-      return "the date " + formatDate(date) + " is still to come, and " +
-             nameOf(firstOfUnit(unit)) + " counts only from a date that has passed";
+    if (days < 0 && scan.holds(row.past)) {
+      return "the date " + formatDate(date) + " is still to come, and " + nameOf(row.past) +
+             " counts only from a date that has passed";
     }
   }
   return std::nullopt;
 }
 
-// The values of the count, its negation and the unit word of one unit, whose names stand one
-// after the other in the set from `first`. A name that the template did not hold cannot come in
-// later: no value holds a "%". So the names it lacks get no value; it would change nothing.
-void addUnitValues(MacroValues& values, const HeldNames& held, std::int32_t count,
-                   const PluralForms& words, int first) {
-  if (held.past)
-    values.set(first, formatInteger(count));
-  if (!held.remaining && !held.word)
+// The values of the count, its negation and the unit word of one unit, for the names that can
+// still stand.
+void addUnitValues(MacroValues& values, const TemplateScan& scan, const UnitRow& row,
+                   std::int32_t count) {
+  const MacroNameSet& names = macros::countdownNames;
+  if (canStillStand(names, scan, values, row.past))
+    values.set(row.past, formatInteger(count));
+  const bool remaining = canStillStand(names, scan, values, row.remaining);
+  const bool word = canStillStand(names, scan, values, row.word);
+  if (!remaining && !word)
     return;
-  ShortText remaining = formatInteger(wrappingNegate(count));
-  if (held.remaining)
-    values.set(first + 1, remaining);
-  if (held.word)
-    values.set(first + 2, choosePluralForm(remaining, words));
+  ShortText negated = formatInteger(wrappingNegate(count));
+  if (remaining)
+    values.set(row.remaining, negated);
+  if (word)
+    values.set(row.word, choosePluralForm(negated, row.words));
 }
 
 }  // namespace
 
 LineVerdict handleCountdownLine(const ShortText& line, const ClockReading& clock,
-                               OutputCollections& output) {
+                                OutputCollections& output) {
   CountdownEntry entry;
   LineVerdict verdict = cutCountdownLine(line, entry);
   if (!verdict.accepted)
@@ -144,21 +160,15 @@ LineVerdict handleCountdownLine(const ShortText& line, const ClockReading& clock
   std::int32_t months = days / 31;
   const std::int32_t counts[] = {days, hours, months};
   const TemplateScan scan = macros::countdownNames.scan(entry.pattern.view());
-  HeldNames held[3];
-  for (int unit = 0; unit < 3; ++unit) {
-    const int first = firstOfUnit(unit);
-    held[unit] = {scan.holds(first), scan.holds(first + 1), scan.holds(first + 2)};
-  }
-  if (std::optional<std::string> problem = directionProblem(held, days, entry.date))
+  if (std::optional<std::string> problem = directionProblem(scan, days, entry.date))
     return LineVerdict::refused(std::move(*problem));
   warnAboutDate(entry.date, verdict.warnings);
   warnAboutMacroNames(scan, macros::countdownNames, "dates.ctl", verdict.warnings);
   MacroValues values;
-  for (int unit = 0; unit < 3; ++unit)
-    addUnitValues(values, held[unit], counts[unit], *kUnitWords[unit], firstOfUnit(unit));
-  // Like every name, %QUOTE comes in by no value: filled only where the template holds it.
-  if (scan.holds(macros::countdownIndex::quote))
-    values.set(macros::countdownIndex::quote, macros::doubleQuote);
+  for (std::size_t unit = 0; unit < std::size(kUnitRows); ++unit)
+    addUnitValues(values, scan, kUnitRows[unit], counts[unit]);
+  if (canStillStand(macros::countdownNames, scan, values, name::quote))
+    values.set(name::quote, macros::doubleQuote);
   expandNames(entry.pattern, macros::countdownNames, scan, values);
   addOutputLine(entry.pattern, entry.fileName, output);
   return verdict;

@@ -186,20 +186,49 @@ LineVerdict cutPeriodLine(const ShortText& line, PeriodEntry& entry) {
   return verdict;
 }
 
-// The values of a count macro and then of its word macro, but only when the template held the
-// count. The word of each count stands right after it in the set of period names.
-void addCountValues(MacroValues& values, const TemplateScan& held, std::int32_t count,
-                    int countIndex, const PluralForms& words) {
-  if (!held.holds(countIndex))
+namespace name = macros::periodIndex;
+
+// The counts a period fills, each with the name of its word and its words.
+struct CountRow {
+  int count;
+  int word;
+  const PluralForms& words;
+};
+constexpr CountRow kCountRows[] = {
+    {name::hoursPast, name::hoursPastWord, hourWords},
+    {name::hoursRemaining, name::hoursRemainingWord, hourWords},
+    {name::daysPast, name::daysPastWord, dayWords},
+    {name::daysRemaining, name::daysRemainingWord, dayWords},
+    {name::monthsPast, name::monthsPastWord, monthWords},
+    {name::monthsRemaining, name::monthsRemainingWord, monthWords},
+};
+
+// The names are filled in the order of the set, which must be: the bars, then the counts in
+// the order of the rows, each followed by its word, then %QUOTE.
+constexpr bool rowsInSetOrder() {
+  int last = std::max(name::filledBar, name::markedBar);
+  for (const CountRow& row : kCountRows) {
+    if (row.count <= last || row.word <= row.count)
+      return false;
+    last = row.word;
+  }
+  return last < name::quote;
+}
+static_assert(rowsInSetOrder());
+
+// The values of a count, and then of its word, but only when the template held the count.
+void addCountValues(MacroValues& values, const TemplateScan& held, const CountRow& row,
+                    std::int32_t count) {
+  if (!held.holds(row.count))
     return;
   ShortText countText = formatInteger(count);
-  values.set(countIndex, countText);
-  values.set(countIndex + 1, choosePluralForm(countText, words));
+  values.set(row.count, countText);
+  if (canStillStand(macros::periodNames, held, values, row.word))
+    values.set(row.word, choosePluralForm(countText, row.words));
 }
 
 void addBarValues(MacroValues& values, const TemplateScan& held, const PeriodEntry& entry,
                   double percent) {
-  namespace name = macros::periodIndex;
   const bool filled = held.holds(name::filledBar);
   const bool marked = held.holds(name::markedBar);
   if (!filled && !marked)
@@ -244,27 +273,22 @@ void fillPeriodTemplate(PeriodEntry& entry, const PeriodDays& place, std::int32_
   std::int32_t hoursRemaining =
       place.daysRemaining == 0 ? 0
                                : wrappingSubtract(wrappingMultiply(place.daysRemaining, 24), hour);
+  const std::int32_t counts[] = {hoursPassed,           hoursRemaining,
+                                 place.daysPassed,      place.daysRemaining,
+                                 place.daysPassed / 31, place.daysRemaining / 31};
   MacroValues values;
-  namespace name = macros::periodIndex;
   addBarValues(values, held, entry, percent);
-  addCountValues(values, held, hoursPassed, name::hoursPast, hourWords);
-  addCountValues(values, held, hoursRemaining, name::hoursRemaining, hourWords);
-  addCountValues(values, held, place.daysPassed, name::daysPast, dayWords);
-  addCountValues(values, held, place.daysRemaining, name::daysRemaining, dayWords);
-  addCountValues(values, held, place.daysPassed / 31, name::monthsPast, monthWords);
-  addCountValues(values, held, place.daysRemaining / 31, name::monthsRemaining, monthWords);
-  // %QUOTE is filled last; besides the template, only a bar, whose glyphs may be any bytes, can
-  // bring it in.
-  if (held.holds(name::quote) || held.holds(name::filledBar) || held.holds(name::markedBar))
+  for (std::size_t row = 0; row < std::size(kCountRows); ++row)
+    addCountValues(values, held, kCountRows[row], counts[row]);
+  if (canStillStand(macros::periodNames, held, values, name::quote))
     values.set(name::quote, macros::doubleQuote);
-  // The set's order is the order of the fills: bars, then counts and their words, then quote.
   expandNames(pattern, macros::periodNames, held, values);
 }
 
 }  // namespace
 
 LineVerdict handlePeriodLine(const ShortText& line, const ClockReading& clock,
-                            OutputCollections& output) {
+                             OutputCollections& output) {
   PeriodEntry entry;
   LineVerdict verdict = cutPeriodLine(line, entry);
   if (!verdict.accepted)

@@ -112,10 +112,8 @@ bool canFillAtOnce(const MacroNameSet& set, const TemplateScan& scan, const Macr
   for (std::uint32_t given = values.given(); given != 0; given &= given - 1) {
     const int index = std::countr_zero(given);
     const bool hasNonLetters = (set.namesWithNonLetters() >> index & 1) != 0;
-    for (std::uint32_t earlier = hasNonLetters ? before : 0; earlier != 0; earlier &= earlier - 1) {
-      if (!valueCannotEndName(values.value(std::countr_zero(earlier)), set.name(index).view()))
-        return false;
-    }
+    if (hasNonLetters && earlierValueCanComplete(set, values, before, index))
+      return false;
     before |= std::uint32_t{1} << index;
   }
   return true;
@@ -179,14 +177,27 @@ void MacroValues::set(int index, const ShortText& value) {
   notPlain_ = notPlain != 0 ? notPlain_ | bit : notPlain_ & ~bit;
 }
 
+bool earlierValueCanComplete(const MacroNameSet& set, const MacroValues& values,
+                             std::uint32_t earlier, int index) {
+  for (; earlier != 0; earlier &= earlier - 1) {
+    if (!valueCannotEndName(values.value(std::countr_zero(earlier)), set.name(index).view()))
+      return true;
+  }
+  return false;
+}
+
+bool fillInOneWalk(ShortText& pattern, const MacroNameSet& set, const TemplateScan& scan,
+                   const MacroValues& values) {
+  if (!canFillAtOnce(set, scan, values) || !staysWithinCapacity(pattern, set, scan, values))
+    return false;
+  fillAtOnce(pattern, set, scan, values);
+  return true;
+}
+
 void expandNames(ShortText& pattern, const MacroNameSet& set, const TemplateScan& scan,
                  const MacroValues& values) {
-  if (values.given() == 0)
+  if (values.given() == 0 || fillInOneWalk(pattern, set, scan, values))
     return;
-  if (canFillAtOnce(set, scan, values) && staysWithinCapacity(pattern, set, scan, values)) {
-    fillAtOnce(pattern, set, scan, values);
-    return;
-  }
   for (std::uint32_t given = values.given(); given != 0; given &= given - 1) {
     const int index = std::countr_zero(given);
     expandMacroBytes(pattern, set.name(index).view(), values.value(index));

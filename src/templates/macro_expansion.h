@@ -39,6 +39,32 @@ class MacroValues {
   Slot slots_[MacroNameSet::kMostNames];
 };
 
+/// Whether a value given to a name of `set` before the one at `index` (the names of `earlier`,
+/// as bits) holds a byte other than a letter that the name holds, and so could complete it.
+bool earlierValueCanComplete(const MacroNameSet& set, const MacroValues& values,
+                             std::uint32_t earlier, int index);
+
+/// Whether the name at `index` of `set` can still stand in the template when its turn to be
+/// filled comes: the template held it (`scan`), or a value given to a name before it is not
+/// plain (it could bring the name in, or join it from the text around) or could complete it.
+/// A name that cannot stand needs no value: filling it would change nothing.
+inline bool canStillStand(const MacroNameSet& set, const TemplateScan& scan,
+                          const MacroValues& values, int index) {
+  if (scan.holds(index))
+    return true;
+  const std::uint32_t earlier = values.given() & ((std::uint32_t{1} << index) - 1);
+  if ((values.notPlain() & earlier) != 0)
+    return true;
+  return (set.namesWithNonLetters() >> index & 1) != 0 &&
+         earlierValueCanComplete(set, values, earlier, index);
+}
+
+/// Fills the names of `set` that were given a value at once, in one walk over the places that
+/// `scan` (the set's scan of `pattern` as it is now) found, when that gives what filling them
+/// one after the other gives; false, leaving `pattern` as it is, when it might not.
+bool fillInOneWalk(ShortText& pattern, const MacroNameSet& set, const TemplateScan& scan,
+                   const MacroValues& values);
+
 /// Fills the names of `set` that were given a value, one after the other in the order of the
 /// set, each as expandMacro would on the result of the ones before. `scan` is the set's scan of
 /// `pattern` as it is now; with it the fills are most often made in one walk over the template.
