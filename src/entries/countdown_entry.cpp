@@ -129,20 +129,17 @@ std::optional<std::string> directionProblem(const TemplateScan& scan, std::int32
 
 // The values of the count, its negation and the unit word of one unit, for the names that can
 // still stand.
-void addUnitValues(MacroValues& values, const TemplateScan& scan, const UnitRow& row,
-                   std::int32_t count) {
-  const MacroNameSet& names = macros::countdownNames;
-  if (canStillStand(names, scan, values, row.past))
-    values.set(row.past, formatInteger(count));
-  const bool remaining = canStillStand(names, scan, values, row.remaining);
-  const bool word = canStillStand(names, scan, values, row.word);
-  if (!remaining && !word)
+void addUnitValues(TemplateFill& fill, const UnitRow& row, std::int32_t count) {
+  if (fill.canStillStand(row.past))
+    fill.set(row.past, formatInteger(count));
+  const bool remaining = fill.canStillStand(row.remaining);
+  if (!remaining && !fill.canStillStand(row.word))
     return;
   ShortText negated = formatInteger(wrappingNegate(count));
   if (remaining)
-    values.set(row.remaining, negated);
-  if (word)
-    values.set(row.word, choosePluralForm(negated, row.words));
+    fill.set(row.remaining, negated);
+  if (fill.canStillStand(row.word))
+    fill.set(row.word, choosePluralForm(negated, row.words));
 }
 
 }  // namespace
@@ -164,12 +161,12 @@ LineVerdict handleCountdownLine(const ShortText& line, const ClockReading& clock
     return LineVerdict::refused(std::move(*problem));
   warnAboutDate(entry.date, verdict.warnings);
   warnAboutMacroNames(scan, macros::countdownNames, "dates.ctl", verdict.warnings);
-  MacroValues values;
+  TemplateFill fill(macros::countdownNames, scan);
   for (std::size_t unit = 0; unit < std::size(kUnitRows); ++unit)
-    addUnitValues(values, scan, kUnitRows[unit], counts[unit]);
-  if (canStillStand(macros::countdownNames, scan, values, name::quote))
-    values.set(name::quote, macros::doubleQuote);
-  expandNames(entry.pattern, macros::countdownNames, scan, values);
+    addUnitValues(fill, kUnitRows[unit], counts[unit]);
+  if (fill.canStillStand(name::quote))
+    fill.set(name::quote, macros::doubleQuote);
+  fill.fill(entry.pattern);
   addOutputLine(entry.pattern, entry.fileName, output);
   return verdict;
 }

@@ -217,17 +217,17 @@ constexpr bool rowsInSetOrder() {
 static_assert(rowsInSetOrder());
 
 // The values of a count, and then of its word, but only when the template held the count.
-void addCountValues(MacroValues& values, const TemplateScan& held, const CountRow& row,
+void addCountValues(TemplateFill& fill, const TemplateScan& held, const CountRow& row,
                     std::int32_t count) {
   if (!held.holds(row.count))
     return;
   ShortText countText = formatInteger(count);
-  values.set(row.count, countText);
-  if (canStillStand(macros::periodNames, held, values, row.word))
-    values.set(row.word, choosePluralForm(countText, row.words));
+  fill.set(row.count, countText);
+  if (fill.canStillStand(row.word))
+    fill.set(row.word, choosePluralForm(countText, row.words));
 }
 
-void addBarValues(MacroValues& values, const TemplateScan& held, const PeriodEntry& entry,
+void addBarValues(TemplateFill& fill, const TemplateScan& held, const PeriodEntry& entry,
                   double percent) {
   const bool filled = held.holds(name::filledBar);
   const bool marked = held.holds(name::markedBar);
@@ -235,12 +235,12 @@ void addBarValues(MacroValues& values, const TemplateScan& held, const PeriodEnt
     return;
   const std::int32_t fillCount = barFillCount(entry.width, percent);
   if (filled) {
-    values.set(name::filledBar,
-               buildProgressBar(entry.baseGlyph, entry.markGlyph, entry.width, fillCount, true));
+    fill.set(name::filledBar,
+             buildProgressBar(entry.baseGlyph, entry.markGlyph, entry.width, fillCount, true));
   }
   if (marked) {
-    values.set(name::markedBar,
-               buildProgressBar(entry.baseGlyph, entry.markGlyph, entry.width, fillCount, false));
+    fill.set(name::markedBar,
+             buildProgressBar(entry.baseGlyph, entry.markGlyph, entry.width, fillCount, false));
   }
 }
 
@@ -276,13 +276,13 @@ void fillPeriodTemplate(PeriodEntry& entry, const PeriodDays& place, std::int32_
   const std::int32_t counts[] = {hoursPassed,           hoursRemaining,
                                  place.daysPassed,      place.daysRemaining,
                                  place.daysPassed / 31, place.daysRemaining / 31};
-  MacroValues values;
-  addBarValues(values, held, entry, percent);
+  TemplateFill fill(macros::periodNames, held);
+  addBarValues(fill, held, entry, percent);
   for (std::size_t row = 0; row < std::size(kCountRows); ++row)
-    addCountValues(values, held, kCountRows[row], counts[row]);
-  if (canStillStand(macros::periodNames, held, values, name::quote))
-    values.set(name::quote, macros::doubleQuote);
-  expandNames(pattern, macros::periodNames, held, values);
+    addCountValues(fill, held, kCountRows[row], counts[row]);
+  if (fill.canStillStand(name::quote))
+    fill.set(name::quote, macros::doubleQuote);
+  fill.fill(pattern);
 }
 
 }  // namespace

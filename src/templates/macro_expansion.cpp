@@ -99,6 +99,17 @@ bool valueCannotEndName(std::string_view value, std::string_view name) {
   return true;
 }
 
+// Whether a value given to a name of `set` before the one at `index` (the names of `earlier`,
+// as bits) holds a byte other than a letter that the name holds, and so could complete it.
+bool earlierValueCanComplete(const MacroNameSet& set, const MacroValues& values,
+                             std::uint32_t earlier, int index) {
+  for (; earlier != 0; earlier &= earlier - 1) {
+    if (!valueCannotEndName(values.value(std::countr_zero(earlier)), set.name(index).view()))
+      return true;
+  }
+  return false;
+}
+
 // Made at once, the fills take the places the scan found in the template as it is; made one
 // after the other, each works on the text the ones before left. Both give the same text when:
 // every value is one byte or more with no "%" and no letter, so that no value begins a name
@@ -177,15 +188,6 @@ void MacroValues::set(int index, const ShortText& value) {
   notPlain_ = notPlain != 0 ? notPlain_ | bit : notPlain_ & ~bit;
 }
 
-bool earlierValueCanComplete(const MacroNameSet& set, const MacroValues& values,
-                             std::uint32_t earlier, int index) {
-  for (; earlier != 0; earlier &= earlier - 1) {
-    if (!valueCannotEndName(values.value(std::countr_zero(earlier)), set.name(index).view()))
-      return true;
-  }
-  return false;
-}
-
 bool fillInOneWalk(ShortText& pattern, const MacroNameSet& set, const TemplateScan& scan,
                    const MacroValues& values) {
   if (!canFillAtOnce(set, scan, values) || !staysWithinCapacity(pattern, set, scan, values))
@@ -202,6 +204,11 @@ void expandNames(ShortText& pattern, const MacroNameSet& set, const TemplateScan
     const int index = std::countr_zero(given);
     expandMacroBytes(pattern, set.name(index).view(), values.value(index));
   }
+}
+
+bool TemplateFill::valueBeforeCompletes(int index) const {
+  const std::uint32_t before = values_.given() & ((std::uint32_t{1} << index) - 1);
+  return earlierValueCanComplete(set_, values_, before, index);
 }
 
 }  // namespace ostrel

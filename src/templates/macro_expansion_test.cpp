@@ -301,7 +301,7 @@ TEST(ExpandNames, AgreesWithOneExpansionAfterTheOther) {
   EXPECT_LT(inOneWalk, 45000);
 }
 
-TEST(CanStillStand, OnlyWhereTheTemplateHeldTheNameOrAnEarlierValueCouldMakeIt) {
+TEST(TemplateFill, ANameCanStillStandOnlyWhereHeldOrWhereAnEarlierValueCouldMakeIt) {
   const ShortText dayName("%DPAST");
   const ShortText quoteName("%QUOTE");
   const ShortText digitName("%P1");
@@ -328,10 +328,10 @@ TEST(CanStillStand, OnlyWhereTheTemplateHeldTheNameOrAnEarlierValueCouldMakeIt) 
   };
   for (const Case& c : cases) {
     const TemplateScan scan = set.scan(c.pattern);
-    MacroValues values;
+    TemplateFill fill(set, scan);
     if (scan.holds(0))
-      values.set(0, ShortText(c.dayValue));
-    EXPECT_EQ(canStillStand(set, scan, values, c.index), c.stands)
+      fill.set(0, ShortText(c.dayValue));
+    EXPECT_EQ(fill.canStillStand(c.index), c.stands)
         << "'" << c.pattern << "', '" << c.dayValue << "', name " << c.index;
   }
 }

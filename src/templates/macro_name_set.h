@@ -25,6 +25,8 @@ class TemplateScan {
 
   /// Whether the template holds the name at `index` of the set, anywhere, whatever its case.
   bool holds(int index) const { return (held_ >> index & 1) != 0; }
+  /// The names of the set the template holds, as bits.
+  std::uint32_t heldNames() const { return held_; }
   int unknownCount() const { return unknownCount_; }
   /// The "%" and letters of the unknown name `index`, as written.
   std::string_view unknown(int index) const { return unknown_[index]; }
