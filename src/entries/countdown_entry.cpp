@@ -1,6 +1,9 @@
 #include "entries/countdown_entry.h"
 
+#include <array>
+#include <iterator>
 #include <optional>
+#include <string_view>
 
 #include "calendar/date_field.h"
 #include "calendar/day_number.h"
@@ -62,17 +65,24 @@ LineVerdict cutCountdownLine(const ShortText& line, CountdownEntry& entry) {
   return verdict;
 }
 
+bool isInCalendar(const DateFields& date) {
+  return date.month >= 1 && date.month <= 12 && date.day >= 1 &&
+         date.day <= monthLength(date.year, date.month);
+}
+
+bool isShortYear(const DateFields& date) {
+  return date.year < 100;
+}
+
 // A date that is not in the calendar, or a year written short, still counts, but most likely
 // not as meant.
 void warnAboutDate(const DateFields& date, std::vector<std::string>& warnings) {
-  bool inCalendar = date.month >= 1 && date.month <= 12 && date.day >= 1 &&
-                    date.day <= monthLength(date.year, date.month);
-  if (!inCalendar) {
+  if (!isInCalendar(date)) {
     warnings.push_back("the date " + formatDate(date) +
                        " is not in the calendar, so it counts as " +
                        formatDate(civilDate(dayNumber(date.year, date.month, date.day))));
   }
-  if (date.year < 100)
+  if (isShortYear(date))
     warnings.push_back(describeShortYear(date));
 }
 
@@ -117,7 +127,7 @@ std::optional<std::string> directionProblem(const TemplateScan& scan, std::int32
     if (days > 0 && scan.holds(row.remaining)) {
       return "the date " + formatDate(date) + " has passed, and " + nameOf(row.remaining) +
              " counts only towards a date still to come" +
-             (date.year < 100 ? "; " + describeShortYear(date) : "");
+             (isShortYear(date) ? "; " + describeShortYear(date) : "");
     }
     if (days < 0 && scan.holds(row.past)) {
       return "the date " + formatDate(date) + " is still to come, and " + nameOf(row.past) +
@@ -125,6 +135,15 @@ std::optional<std::string> directionProblem(const TemplateScan& scan, std::int32
     }
   }
   return std::nullopt;
+}
+
+// Days from `date` to today, hours from its 00:00 to the current hour, and 31-day months: the
+// counts of the rows, in their order.
+std::array<std::int32_t, 3> unitCounts(const ClockReading& clock, const DateFields& date) {
+  static_assert(std::size(kUnitRows) == 3);
+  const std::int32_t days = wrappingSubtract(dayNumber(clock.year, clock.month, clock.day),
+                                             dayNumber(date.year, date.month, date.day));
+  return {days, wrappingAdd(wrappingMultiply(days, 24), clock.hour), days / 31};
 }
 
 // The values of the count, its negation and the unit word of one unit, for the names that can
@@ -142,33 +161,81 @@ void addUnitValues(TemplateFill& fill, const UnitRow& row, std::int32_t count) {
     fill.set(row.word, choosePluralForm(negated, row.words));
 }
 
-}  // namespace
-
-LineVerdict handleCountdownLine(const ShortText& line, const ClockReading& clock,
-                                OutputCollections& output) {
-  CountdownEntry entry;
-  LineVerdict verdict = cutCountdownLine(line, entry);
-  if (!verdict.accepted)
-    return verdict;
-  std::int32_t days =
-      wrappingSubtract(dayNumber(clock.year, clock.month, clock.day),
-                       dayNumber(entry.date.year, entry.date.month, entry.date.day));
-  std::int32_t hours = wrappingAdd(wrappingMultiply(days, 24), clock.hour);
-  std::int32_t months = days / 31;
-  const std::int32_t counts[] = {days, hours, months};
-  const TemplateScan scan = macros::countdownNames.scan(entry.pattern.view());
-  if (std::optional<std::string> problem = directionProblem(scan, days, entry.date))
-    return LineVerdict::refused(std::move(*problem));
-  warnAboutDate(entry.date, verdict.warnings);
-  warnAboutMacroNames(scan, macros::countdownNames, "dates.ctl", verdict.warnings);
-  TemplateFill fill(macros::countdownNames, scan);
+// Gives every name that can still stand its value, in the order of the set.
+void addValues(TemplateFill& fill, const std::array<std::int32_t, 3>& counts) {
   for (std::size_t unit = 0; unit < std::size(kUnitRows); ++unit)
     addUnitValues(fill, kUnitRows[unit], counts[unit]);
   if (fill.canStillStand(name::quote))
     fill.set(name::quote, macros::doubleQuote);
+}
+
+// The fields of a line of the common shape, as views of it.
+struct CommonFields {
+  std::string_view pattern;
+  DateFields date;
+  std::string_view fileName;
+};
+
+// Cuts the line as cutCountdownLine does, where nothing in it is refused or warned of: it opens
+// with the double quote, its date is plain, in the calendar and of a full year, its template has
+// no byte above 127 and its file name no ";".
+bool cutCommonLine(const ShortText& line, CommonFields& fields) {
+  LineCutter cutter(line);
+  const std::optional<std::string_view> pattern = cutter.takeUntil('"');
+  if (!opensWithQuote(cutter) || !pattern || !cutter.skipPast(','))
+    return false;
+  const std::optional<std::string_view> dateText = cutter.takeUntil(',');
+  const std::optional<DateFields> date = dateText ? parsePlainDateField(*dateText) : std::nullopt;
+  if (!date || !isInCalendar(*date) || isShortYear(*date))
+    return false;
+  fields = {*pattern, *date, trimSpaces(cutter.rest())};
+  return !mayHoldUtf8Letters(fields.pattern) && !mayHoldNoteInName(fields.fileName);
+}
+
+}  // namespace
+
+bool handleCommonCountdownLine(const ShortText& line, const ClockReading& clock,
+                               OutputCollections& output) {
+  CommonFields fields;
+  if (!cutCommonLine(line, fields))
+    return false;
+  const std::array<std::int32_t, 3> counts = unitCounts(clock, fields.date);
+  const TemplateScan scan = macros::countdownNames.scan(fields.pattern);
+  if (scan.unknownCount() != 0 || directionProblem(scan, counts[0], fields.date))
+    return false;
+  TemplateFill fill(macros::countdownNames, scan);
+  addValues(fill, counts);
+  ShortText filled;
+  if (!fill.fillInOneWalk(fields.pattern, filled))
+    return false;
+  addOutputLine(filled.view(), fields.fileName, output);
+  return true;
+}
+
+LineVerdict handleCountdownLineInFull(const ShortText& line, const ClockReading& clock,
+                                      OutputCollections& output) {
+  CountdownEntry entry;
+  LineVerdict verdict = cutCountdownLine(line, entry);
+  if (!verdict.accepted)
+    return verdict;
+  const std::array<std::int32_t, 3> counts = unitCounts(clock, entry.date);
+  const TemplateScan scan = macros::countdownNames.scan(entry.pattern.view());
+  if (std::optional<std::string> problem = directionProblem(scan, counts[0], entry.date))
+    return LineVerdict::refused(std::move(*problem));
+  warnAboutDate(entry.date, verdict.warnings);
+  warnAboutMacroNames(scan, macros::countdownNames, "dates.ctl", verdict.warnings);
+  TemplateFill fill(macros::countdownNames, scan);
+  addValues(fill, counts);
   fill.fill(entry.pattern);
   addOutputLine(entry.pattern, entry.fileName, output);
   return verdict;
+}
+
+LineVerdict handleCountdownLine(const ShortText& line, const ClockReading& clock,
+                                OutputCollections& output) {
+  if (handleCommonCountdownLine(line, clock, output))
+    return {};
+  return handleCountdownLineInFull(line, clock, output);
 }
 
 }  // namespace ostrel

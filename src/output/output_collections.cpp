@@ -6,17 +6,17 @@
 
 namespace ostrel {
 
-bool addOutputLine(const ShortText& text, const ShortText& fileName, OutputCollections& output) {
+bool addOutputLine(std::string_view text, std::string_view fileName, OutputCollections& output) {
   if (output.outOfMemory)
     return false;
   if (fileName.empty()) {
     output.emptyNameGiven = true;
     return true;
   }
-  std::optional<std::uint32_t> fileId = output.files.insert(fileName.view(), output.budget);
+  std::optional<std::uint32_t> fileId = output.files.insert(fileName, output.budget);
   bool kept = fileId.has_value();
   if (kept && !text.empty())
-    kept = output.lines.append(text.view(), *fileId, output.budget);
+    kept = output.lines.append(text, *fileId, output.budget);
   if (!kept)
     output.outOfMemory = true;
   return kept;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 #include "output/memory_budget.h"
 #include "output/output_file_set.h"
@@ -31,6 +32,10 @@ struct OutputCollections {
 
 /// Registers `fileName` for rewriting and, when `text` is not empty, appends the line. An empty
 /// name keeps neither and is reported by the writer. False only when memory ran out.
-bool addOutputLine(const ShortText& text, const ShortText& fileName, OutputCollections& output);
+bool addOutputLine(std::string_view text, std::string_view fileName, OutputCollections& output);
+inline bool addOutputLine(const ShortText& text, const ShortText& fileName,
+                          OutputCollections& output) {
+  return addOutputLine(text.view(), fileName.view(), output);
+}
 
 }  // namespace ostrel

@@ -132,12 +132,23 @@ bool canFillAtOnce(const MacroNameSet& set, const TemplateScan& scan, const Macr
 
 // Whether the fills, made one after the other in the order of the set, all leave the text
 // within 255 bytes, so that none of them cuts it.
-bool staysWithinCapacity(const ShortText& pattern, const MacroNameSet& set,
+bool staysWithinCapacity(std::string_view pattern, const MacroNameSet& set,
                          const TemplateScan& scan, const MacroValues& values) {
+  // No text between the fills is longer than the template with every fill that lengthens it,
+  // which most often settles it at once.
+  int longest = static_cast<int>(pattern.size());
+  for (int place = 0; place < scan.placeCount(); ++place) {
+    const int index = scan.place(place).index;
+    if ((values.given() >> index & 1) != 0)
+      longest +=
+          std::max(0, static_cast<int>(values.value(index).size()) - set.name(index).length());
+  }
+  if (longest <= ShortText::kCapacity)
+    return true;
   int occurrences[MacroNameSet::kMostNames] = {};
   for (int place = 0; place < scan.placeCount(); ++place)
     ++occurrences[scan.place(place).index];
-  int length = pattern.length();
+  int length = static_cast<int>(pattern.size());
   for (std::uint32_t given = values.given(); given != 0; given &= given - 1) {
     const int index = std::countr_zero(given);
     const int valueLength = static_cast<int>(values.value(index).size());
@@ -149,10 +160,9 @@ bool staysWithinCapacity(const ShortText& pattern, const MacroNameSet& set,
 }
 
 // One walk over the places: each name with a value gives way to it.
-void fillAtOnce(ShortText& pattern, const MacroNameSet& set, const TemplateScan& scan,
-                const MacroValues& values) {
-  const std::string_view text = pattern.view();
-  ShortText result;
+void fillAtOnce(std::string_view text, const MacroNameSet& set, const TemplateScan& scan,
+                const MacroValues& values, ShortText& result) {
+  result.truncate(0);
   std::size_t copied = 0;
   for (int place = 0; place < scan.placeCount(); ++place) {
     const TemplateScan::Place& name = scan.place(place);
@@ -163,7 +173,6 @@ void fillAtOnce(ShortText& pattern, const MacroNameSet& set, const TemplateScan&
     copied = name.at + static_cast<std::size_t>(set.name(name.index).length());
   }
   result.append(text.substr(copied));
-  pattern = result;
 }
 
 }  // namespace
@@ -188,11 +197,20 @@ void MacroValues::set(int index, const ShortText& value) {
   notPlain_ = notPlain != 0 ? notPlain_ | bit : notPlain_ & ~bit;
 }
 
-bool fillInOneWalk(ShortText& pattern, const MacroNameSet& set, const TemplateScan& scan,
-                   const MacroValues& values) {
+bool fillInOneWalk(std::string_view pattern, const MacroNameSet& set, const TemplateScan& scan,
+                   const MacroValues& values, ShortText& filled) {
   if (!canFillAtOnce(set, scan, values) || !staysWithinCapacity(pattern, set, scan, values))
     return false;
-  fillAtOnce(pattern, set, scan, values);
+  fillAtOnce(pattern, set, scan, values, filled);
+  return true;
+}
+
+bool fillInOneWalk(ShortText& pattern, const MacroNameSet& set, const TemplateScan& scan,
+                   const MacroValues& values) {
+  ShortText filled;
+  if (!fillInOneWalk(pattern.view(), set, scan, values, filled))
+    return false;
+  pattern = filled;
   return true;
 }
 

@@ -44,6 +44,9 @@ class MacroValues {
 /// one after the other gives; false, leaving `pattern` as it is, when it might not.
 bool fillInOneWalk(ShortText& pattern, const MacroNameSet& set, const TemplateScan& scan,
                    const MacroValues& values);
+/// The same walk over `pattern`, a text of 255 bytes at most, into `filled`.
+bool fillInOneWalk(std::string_view pattern, const MacroNameSet& set, const TemplateScan& scan,
+                   const MacroValues& values, ShortText& filled);
 
 /// Fills the names of `set` that were given a value, one after the other in the order of the
 /// set, each as expandMacro would on the result of the ones before. `scan` is the set's scan of
@@ -79,6 +82,12 @@ class TemplateFill {
   }
   /// Fills the names given a value into the template, as expandNames does.
   void fill(ShortText& pattern) const { expandNames(pattern, set_, scan_, values_); }
+  /// Fills them into `filled` in one walk over the template, as fillInOneWalk does; false,
+  /// with `filled` as it was, when that might not give what filling them one after the other
+  /// gives.
+  bool fillInOneWalk(std::string_view pattern, ShortText& filled) const {
+    return ostrel::fillInOneWalk(pattern, set_, scan_, values_, filled);
+  }
 
  private:
   // Whether a value given before the name at `index` holds a byte of it other than a letter.
