@@ -68,30 +68,18 @@ DateField parseDateField(std::string_view text) {
   return {{values[0], values[1], values[2]}, DateProblem::none, 0, NumberProblem::none, {}};
 }
 
-namespace {
-
-// One to nine digits from `at` and then `end`, or the end of the text where `end` is 0.
-bool takePlainPart(std::string_view text, std::size_t& at, char end, std::int32_t& value) {
-  const std::size_t start = at;
-  value = 0;
-  for (; at < text.size() && at - start < 9 && text[at] >= '0' && text[at] <= '9'; ++at)
-    value = value * 10 + (text[at] - '0');
-  if (at == start)
-    return false;
-  if (end == 0)
-    return at == text.size();
-  return at < text.size() && text[at++] == end;
-}
-
-}  // namespace
-
 std::optional<DateFields> parsePlainDateField(std::string_view text) {
-  DateFields date;
-  std::size_t at = 0;
-  if (!takePlainPart(text, at, '/', date.day) || !takePlainPart(text, at, '/', date.month) ||
-      !takePlainPart(text, at, 0, date.year))
+  const std::size_t first = text.find('/');
+  const std::size_t second = first == std::string_view::npos ? first : text.find('/', first + 1);
+  if (second == std::string_view::npos)
     return std::nullopt;
-  return date;
+  const std::optional<std::int32_t> day = parsePlainIntegerField(text.substr(0, first));
+  const std::optional<std::int32_t> month =
+      parsePlainIntegerField(text.substr(first + 1, second - first - 1));
+  const std::optional<std::int32_t> year = parsePlainIntegerField(text.substr(second + 1));
+  if (!day || !month || !year)
+    return std::nullopt;
+  return DateFields{*day, *month, *year};
 }
 
 }  // namespace ostrel

@@ -35,8 +35,9 @@ struct DateField {
 /// Reads "D/M/Y" with spaces allowed at both ends of the field; each part is an integer field.
 DateField parseDateField(std::string_view text);
 
-/// Reads a date field written the plain way, "D/M/Y" in digits alone (one to nine each), which
-/// parseDateField reads as the same date; nullopt for any other spelling, which it decides.
+/// Reads a date field written the plain way, "D/M/Y" with each part a plain integer field (see
+/// parsePlainIntegerField), which parseDateField reads as the same date; nullopt for any other
+/// spelling, which it decides.
 std::optional<DateFields> parsePlainDateField(std::string_view text);
 
 }  // namespace ostrel

@@ -113,12 +113,17 @@ bool earlierValueCanComplete(const MacroNameSet& set, const MacroValues& values,
 // Made at once, the fills take the places the scan found in the template as it is; made one
 // after the other, each works on the text the ones before left. Both give the same text when:
 // every value is one byte or more with no "%" and no letter, so that no value begins a name
-// and removing a name never joins the text around it; no value holds a byte that a later name
-// holds besides letters, so that no value completes a name; and a single name stands at each
-// "%", so that no fill takes another's place. The cut at 255 bytes is checked apart.
+// and removing a name never joins the text around it; no value completes a name (it holds no
+// byte that a later name holds besides letters, or nothing in front of it begins a name); and
+// a single name stands at each "%", so that no fill takes another's place. The cut at 255
+// bytes is checked apart.
 bool canFillAtOnce(const MacroNameSet& set, const TemplateScan& scan, const MacroValues& values) {
   if (!scan.placesComplete() || values.notPlain() != 0)
     return false;
+  // A value completes a name only right after the beginning of it, where the scan found a "%"
+  // and a letter: a name unknown there, or a name of the set that begins the longer one.
+  if (scan.unknownCount() == 0 && !set.beginsANameWithNonLetters())
+    return true;
   std::uint32_t before = 0;
   for (std::uint32_t given = values.given(); given != 0; given &= given - 1) {
     const int index = std::countr_zero(given);

@@ -208,6 +208,7 @@ TEST(ExpandNames, MakesTheFillsInTheOrderOfTheSet) {
   const ShortText quoteName("%QUOTE");
   const ShortText shortQuote("%Q");
   const ShortText digitName("%P1");
+  const ShortText shortP("%P");
   const ShortText days("12");
   const ShortText word("\xA4\xAD\xA5\xA9");
   const ShortText quote("\"");
@@ -240,6 +241,8 @@ TEST(ExpandNames, MakesTheFillsInTheOrderOfTheSet) {
       {"%D%Q", {&shortQuote, &dayName}, {{0, &letters}, {1, &days}}, "12"},
       // So does a value with a digit that a later name holds.
       {"%P%Q", {&shortQuote, &digitName}, {{0, &one}, {1, &at}}, "@"},
+      // Also where the beginning of the name it completes is a name of the set itself.
+      {"%P%Q", {&shortQuote, &digitName, &shortP}, {{0, &one}, {1, &at}, {2, &word}}, "@"},
       {"%%DP", {&quoteName, &shortName}, {{0, &quote}, {1, &letters}}, "%PAST"},
       {"no macro here", {&dayName}, {{0, &days}}, "no macro here"},
       {"%DPAST", {&dayName}, {}, "%DPAST"},
@@ -257,11 +260,11 @@ TEST(ExpandNames, MakesTheFillsInTheOrderOfTheSet) {
 TEST(ExpandNames, AgreesWithOneExpansionAfterTheOther) {
   // Names that share a beginning or hold a digit, and long values that reach the cut at 255
   // bytes.
-  const std::vector<std::string> patternPieces = {"%",    "%d", "%D", "%P",  "PAST",
-                                                  "past", "a",  "1",  "\xE1"};
-  const std::vector<ShortText> names = {ShortText("%DPAST"), ShortText("%DP"), ShortText("%D"),
-                                        ShortText("%PAST"),  ShortText("%Q"),  ShortText("%P1"),
-                                        ShortText("%DPASTA")};
+  const std::vector<std::string> patternPieces = {"%",  "%d",   "%D", "%P", "PAST",
+                                                  "%q", "past", "a",  "1",  "\xE1"};
+  const std::vector<ShortText> names = {ShortText("%DPAST"), ShortText("%DP"),    ShortText("%D"),
+                                        ShortText("%PAST"),  ShortText("%Q"),     ShortText("%P1"),
+                                        ShortText("%P"),     ShortText("%DPASTA")};
   // Values that let fills be made at once, and values with "%" or letters, or none.
   const std::vector<std::string> plainValues = {
       "1", "-12", "\xA4\xAD", "\"", std::string(40, '7'), std::string(200, '8')};

@@ -102,6 +102,15 @@ MacroNameSet::MacroNameSet(std::span<const ShortText* const> names) {
     headMasks_[count_] = (firstLanes(rest.size()) >> 7) * 0xFF;  // whole lanes
     names_[count_++] = name;
   }
+  for (int longer = 0; longer < count_; ++longer) {
+    for (int shorter = 0; shorter < count_; ++shorter) {
+      const std::string_view begun = names_[longer]->view();
+      const std::string_view name = names_[shorter]->view();
+      if ((namesWithNonLetters_ >> longer & 1) != 0 && name.size() < begun.size() &&
+          begun.substr(0, name.size()) == name)
+        beginsANameWithNonLetters_ = true;
+    }
+  }
 }
 
 // Keeps the place of the one name standing at `at`; the places are no longer complete when

@@ -69,6 +69,9 @@ class MacroNameSet {
   const ShortText& name(int index) const { return *names_[index]; }
   /// The names that hold more than letters after their "%" (a digit, say), as bits.
   std::uint32_t namesWithNonLetters() const { return namesWithNonLetters_; }
+  /// Whether a name of the set is the beginning of another, longer one that holds more than
+  /// letters.
+  bool beginsANameWithNonLetters() const { return beginsANameWithNonLetters_; }
 
  private:
   // The keys of the byte after a name's first letter: 26 letters, 10 digits, anything else.
@@ -95,6 +98,7 @@ class MacroNameSet {
   std::uint32_t byFirstLetter_[26] = {};            // the indexes of the names, as bits
   std::uint32_t byFirstTwo_[26][kSecondKeys] = {};  // and by the byte after the first letter
   std::uint32_t namesWithNonLetters_ = 0;
+  bool beginsANameWithNonLetters_ = false;
 };
 
 }  // namespace ostrel

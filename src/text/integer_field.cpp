@@ -92,4 +92,18 @@ IntegerField parseIntegerField(std::string_view text) {
   return {static_cast<std::int32_t>(pattern), NumberProblem::none};
 }
 
+std::optional<std::int32_t> parsePlainIntegerField(std::string_view text) {
+  const bool negative = !text.empty() && text.front() == '-';
+  const std::size_t start = negative ? 1 : 0;
+  if (text.size() == start || text.size() - start > 9)
+    return std::nullopt;
+  std::int32_t value = 0;
+  for (std::size_t at = start; at < text.size(); ++at) {
+    if (text[at] < '0' || text[at] > '9')
+      return std::nullopt;
+    value = value * 10 + (text[at] - '0');
+  }
+  return negative ? -value : value;
+}
+
 }  // namespace ostrel

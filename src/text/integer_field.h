@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace ostrel {
@@ -23,5 +24,10 @@ struct IntegerField {
 /// ($ x X 0x 0X for 16, % for 2, & for 8) and digits, nothing after them. A zero byte ends the
 /// text. Decimal keeps to the signed range; the other bases take any 32-bit pattern.
 IntegerField parseIntegerField(std::string_view text);
+
+/// Reads an integer field written the plain way, one to nine digits with at most a "-" before
+/// them and nothing else, which parseIntegerField reads as the same number; nullopt for any
+/// other spelling, which it decides.
+std::optional<std::int32_t> parsePlainIntegerField(std::string_view text);
 
 }  // namespace ostrel
