@@ -69,17 +69,19 @@ DateField parseDateField(std::string_view text) {
 }
 
 std::optional<DateFields> parsePlainDateField(std::string_view text) {
-  const std::size_t first = text.find('/');
-  const std::size_t second = first == std::string_view::npos ? first : text.find('/', first + 1);
-  if (second == std::string_view::npos)
+  std::size_t at = 0;
+  std::int32_t parts[3];
+  for (int part = 0; part < 3; ++part) {
+    if (part > 0 && (at == text.size() || text[at++] != '/'))
+      return std::nullopt;
+    const std::optional<std::int32_t> value = takePlainIntegerField(text, at);
+    if (!value)
+      return std::nullopt;
+    parts[part] = *value;
+  }
+  if (at != text.size())
     return std::nullopt;
-  const std::optional<std::int32_t> day = parsePlainIntegerField(text.substr(0, first));
-  const std::optional<std::int32_t> month =
-      parsePlainIntegerField(text.substr(first + 1, second - first - 1));
-  const std::optional<std::int32_t> year = parsePlainIntegerField(text.substr(second + 1));
-  if (!day || !month || !year)
-    return std::nullopt;
-  return DateFields{*day, *month, *year};
+  return DateFields{parts[0], parts[1], parts[2]};
 }
 
 }  // namespace ostrel

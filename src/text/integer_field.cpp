@@ -93,17 +93,11 @@ IntegerField parseIntegerField(std::string_view text) {
 }
 
 std::optional<std::int32_t> parsePlainIntegerField(std::string_view text) {
-  const bool negative = !text.empty() && text.front() == '-';
-  const std::size_t start = negative ? 1 : 0;
-  if (text.size() == start || text.size() - start > 9)
+  std::size_t at = 0;
+  const std::optional<std::int32_t> value = takePlainIntegerField(text, at);
+  if (at != text.size())
     return std::nullopt;
-  std::int32_t value = 0;
-  for (std::size_t at = start; at < text.size(); ++at) {
-    if (text[at] < '0' || text[at] > '9')
-      return std::nullopt;
-    value = value * 10 + (text[at] - '0');
-  }
-  return negative ? -value : value;
+  return value;
 }
 
 }  // namespace ostrel
