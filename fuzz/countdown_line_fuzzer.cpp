@@ -54,19 +54,16 @@ std::string commonLineFrom(std::string_view choices) {
       "x",        ", ",       "7",       "%",        "%%",       "-",       "\"",     "%DPAS",
       "%DTOKENS", "\xE1",     "%Q",      "%X",       ";",        "  ",      "ab",     "%hpast"};
   static constexpr std::string_view kNames[] = {"a.txt", " b.txt ", "c d.txt", "", "n ;note"};
-  std::size_t at = 0;
-  auto next = [&]() -> unsigned {
-    return at < choices.size() ? static_cast<unsigned char>(choices[at++]) : 0;
-  };
-  std::string line = "\"";
-  for (unsigned count = next() % 12; count > 0; --count)
-    line += kPieces[next() % std::size(kPieces)];
-  const unsigned day = 1 + next() % 31;
-  const unsigned month = 1 + next() % 12;
-  const unsigned year = next();
-  line += "\"," + std::to_string(day) + "/" + std::to_string(month) + "/" +
-          std::to_string((year | next() << 8) % 3000) + ",";
-  line += kNames[next() % std::size(kNames)];
+  Choices choice(choices);
+  std::string line(1, '"');
+  line += choice.pattern(kPieces);
+  line += "\",";
+  const unsigned day = 1 + choice.next() % 31;
+  const unsigned month = 1 + choice.next() % 12;
+  const unsigned year = choice.next();
+  line += std::to_string(day) + "/" + std::to_string(month) + "/" +
+          std::to_string((year | choice.next() << 8) % 3000) + ",";
+  line += choice.pick(kNames);
   return line;
 }
 
@@ -94,20 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool expected = mustAccept(fields, clock, days);
 
   // The one walk, where it is taken, gives what the full way gives, with no refusal or warning.
-  MemoryBudget walkBudget;
-  OutputCollections walked(walkBudget);
-  addEarlierEntries(walked);
-  if (handleCommonCountdownLine(line, clock, walked)) {
-    MemoryBudget fullBudget;
-    OutputCollections full(fullBudget);
-    addEarlierEntries(full);
-    const LineVerdict verdict = handleCountdownLineInFull(line, clock, full);
-    FUZZ_CHECK(verdict.accepted && verdict.warnings.empty());
-    FUZZ_CHECK(shapeOf(walked) == shapeOf(full));
-    FUZZ_CHECK(walked.lines.size() == full.lines.size());
-    for (std::size_t index = 0; index < full.lines.size(); ++index)
-      FUZZ_CHECK(walked.lines.text(index) == full.lines.text(index));
-  }
+  checkWalkAgainstFullWay(line, clock, handleCommonCountdownLine, handleCountdownLineInFull);
   const bool accepted = handleCountdownLine(line, clock, output).accepted;
   FUZZ_CHECK(accepted == expected);
   checkCollections(output);

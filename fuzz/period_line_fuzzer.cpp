@@ -87,21 +87,19 @@ std::string commonLineFrom(std::string_view choices) {
       "1/1/0", "31/12/0", "1/9/-1", "31/5/0", "25/-1/0", "24/0/0",   "-6/0/0",     "0/0/0",
       "1/6/0", "31/8/0",  "1/3/0",  "31/3/0", "1/13/0",  "1/1/2019", "31/12/2030", " 1/1/0"};
   static constexpr std::string_view kNames[] = {"a.txt", " b.txt ", "c d.txt", "", "n ;note"};
-  std::size_t at = 0;
-  auto next = [&]() -> unsigned {
-    return at < choices.size() ? static_cast<unsigned char>(choices[at++]) : 0;
-  };
-  std::string line = "\"";
-  for (unsigned count = next() % 12; count > 0; --count)
-    line += kPieces[next() % std::size(kPieces)];
+  Choices choice(choices);
+  std::string line(1, '"');
+  line += choice.pattern(kPieces);
   line += "\" \"";
-  line += kGlyphs[next() % std::size(kGlyphs)];
-  line += "\"," + std::to_string(next() % 40) + ",";
-  line += kDays[next() % std::size(kDays)];
+  line += choice.pick(kGlyphs);
+  line += "\",";
+  line += std::to_string(choice.next() % 40);
   line += ",";
-  line += kDays[next() % std::size(kDays)];
+  line += choice.pick(kDays);
   line += ",";
-  line += kNames[next() % std::size(kNames)];
+  line += choice.pick(kDays);
+  line += ",";
+  line += choice.pick(kNames);
   return line;
 }
 
@@ -129,20 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const CollectionsShape before = shapeOf(output);
 
   // The one walk, where it is taken, gives what the full way gives, with no refusal or warning.
-  MemoryBudget walkBudget;
-  OutputCollections walked(walkBudget);
-  addEarlierEntries(walked);
-  if (handleCommonPeriodLine(line, clock, walked)) {
-    MemoryBudget fullBudget;
-    OutputCollections full(fullBudget);
-    addEarlierEntries(full);
-    const LineVerdict verdict = handlePeriodLineInFull(line, clock, full);
-    FUZZ_CHECK(verdict.accepted && verdict.warnings.empty());
-    FUZZ_CHECK(shapeOf(walked) == shapeOf(full));
-    FUZZ_CHECK(walked.lines.size() == full.lines.size());
-    for (std::size_t index = 0; index < full.lines.size(); ++index)
-      FUZZ_CHECK(walked.lines.text(index) == full.lines.text(index));
-  }
+  checkWalkAgainstFullWay(line, clock, handleCommonPeriodLine, handlePeriodLineInFull);
   const bool accepted = handlePeriodLine(line, clock, output).accepted;
   FUZZ_CHECK(accepted == values.has_value());
   // A period told never to hold holds on no day asked about, today among them.
