@@ -58,7 +58,8 @@ struct Child {
   rlim_t fileSizeLimit = RLIM_INFINITY;
   rlim_t addressSpaceLimit = RLIM_INFINITY;
   rlim_t descriptorLimit = RLIM_INFINITY;
-  std::optional<uid_t> user;  // runs as this user, in the group of the same number
+  std::optional<uid_t> user;     // runs as this user, in the group of the same number
+  int inheritedDescriptor = -1;  // kept open in the run; every other one above 2 is closed
 };
 
 void setLimit(int resource, rlim_t value) {
@@ -91,6 +92,11 @@ pid_t start(const Child& child) {
     }
     int errors = ::open(child.standardError, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(errors, 2);
+    // Whatever started the tests (a package build, a terminal) may have left some open.
+    for (int descriptor = 3; descriptor < 1024; ++descriptor) {
+      if (descriptor != child.inheritedDescriptor)
+        ::close(descriptor);
+    }
     setLimit(RLIMIT_FSIZE, child.fileSizeLimit);
     setLimit(RLIMIT_AS, child.addressSpaceLimit);
     setLimit(RLIMIT_NOFILE, child.descriptorLimit);
@@ -896,18 +902,22 @@ TEST(Kernel, TheRunsOwnStreamsAreWrittenAsStreams) {
   const std::string log = "../" + directory.path().filename().string() + "-run.log";
   writeBytes(log, "earlier\n");
   writeBytes("inherited.txt", "old old old\r\n");
-  writeDates({"/dev/stdout", "/proc/self/fd/1", log, "/dev/stderr", "/proc/self/fd/5"});
   struct stat before {};
   ASSERT_EQ(::stat(log.c_str(), &before), 0);
   int out = ::open(log.c_str(), O_WRONLY | O_APPEND);
-  int inherited = ::open("inherited.txt", O_WRONLY);
   ASSERT_GE(out, 0);
-  ASSERT_EQ(::dup2(inherited, 5), 5);
+  // A number of its own above what the caller left open (a package build holds some).
+  const int opened = ::open("inherited.txt", O_WRONLY);
+  const int inherited = ::fcntl(opened, F_DUPFD, 20);
+  ::close(opened);
+  ASSERT_GE(inherited, 20);
+  const std::string inheritedName = "/proc/self/fd/" + std::to_string(inherited);
+  writeDates({"/dev/stdout", "/proc/self/fd/1", log, "/dev/stderr", inheritedName});
   Child child;
   child.standardOutputDescriptor = out;
   child.standardError = "errors.txt";
+  child.inheritedDescriptor = inherited;
   EXPECT_EQ(runHere(child), 0);
-  ::close(5);
   ::close(inherited);
   struct stat after {};
   ASSERT_EQ(::stat(log.c_str(), &after), 0);
@@ -915,7 +925,7 @@ TEST(Kernel, TheRunsOwnStreamsAreWrittenAsStreams) {
   EXPECT_EQ(readBytes(log), concat({"earlier\n", testing::kBanner, "new ", log,
                                     "\r\nnew /dev/stdout\r\nnew /proc/self/fd/1\r\n"}));
   EXPECT_EQ(readBytes("errors.txt"), "new /dev/stderr\r\n");
-  EXPECT_EQ(readBytes("inherited.txt"), "new /proc/self/fd/5\r\n");  // in place, not cut
+  EXPECT_EQ(readBytes("inherited.txt"), "new " + inheritedName + "\r\n");  // in place, not cut
   fs::remove(log);
   // On a pipe there is no file to replace at all.
   int pipeEnds[2];
