@@ -74,12 +74,11 @@ bool isPercentText(std::string_view text) {
 }
 
 CollectionsShape shapeOf(const OutputCollections& output) {
-  return {output.lines.size(), output.files.size(), output.emptyNameGiven, output.outOfMemory};
+  return {output.lines.size(), output.files.size(), output.emptyNameGiven};
 }
 
 bool operator==(const CollectionsShape& a, const CollectionsShape& b) {
-  return a.lines == b.lines && a.files == b.files && a.emptyNameGiven == b.emptyNameGiven &&
-         a.outOfMemory == b.outOfMemory;
+  return a.lines == b.lines && a.files == b.files && a.emptyNameGiven == b.emptyNameGiven;
 }
 
 void addEarlierEntries(OutputCollections& output) {
@@ -112,7 +111,6 @@ std::optional<std::string_view> checkOneRegistration(const OutputCollections& ou
                                                      const CollectionsShape& before,
                                                      std::string_view fileName, bool nameKnown) {
   CollectionsShape after = shapeOf(output);
-  FUZZ_CHECK(!after.outOfMemory);
   if (fileName.empty()) {
     // The empty name keeps nothing but the flag that the writer reports.
     FUZZ_CHECK(after.emptyNameGiven);
@@ -135,8 +133,10 @@ void checkWalkAgainstFullWay(const ShortText& line, const ClockReading& clock, O
   MemoryBudget walkBudget;
   OutputCollections walked(walkBudget);
   addEarlierEntries(walked);
-  if (!walk(line, clock, walked))
+  const std::optional<LineVerdict> taken = walk(line, clock, walked);
+  if (!taken)
     return;
+  FUZZ_CHECK(taken->accepted && taken->warnings.empty() && !taken->outOfMemory);
   MemoryBudget fullBudget;
   OutputCollections fully(fullBudget);
   addEarlierEntries(fully);

@@ -46,7 +46,6 @@ struct CollectionsShape {
   std::size_t lines;
   std::size_t files;
   bool emptyNameGiven;
-  bool outOfMemory;
 };
 CollectionsShape shapeOf(const OutputCollections& output);
 bool operator==(const CollectionsShape& a, const CollectionsShape& b);
@@ -92,9 +91,9 @@ class Choices {
   std::size_t at_ = 0;
 };
 
-/// A handler's one walk: false, with nothing done, for a line it does not take.
-using OneWalk = bool (*)(const ShortText& line, const ClockReading& clock,
-                         OutputCollections& output);
+/// A handler's one walk: nothing, with nothing done, for a line it does not take.
+using OneWalk = std::optional<LineVerdict> (*)(const ShortText& line, const ClockReading& clock,
+                                               OutputCollections& output);
 /// Where `walk` takes the line, `full` accepts it without a warning and stores the same, on
 /// collections that hold the earlier entries.
 void checkWalkAgainstFullWay(const ShortText& line, const ClockReading& clock, OneWalk walk,

@@ -27,8 +27,9 @@ constexpr ClockReading kClock{2024, 3, 15, 10};
 LineVerdict acceptDates(const ShortText& line, const ClockReading&, OutputCollections& output) {
   if (line.view().find("REFUSE") != std::string_view::npos)
     return LineVerdict::refused("dates reason");
-  addOutputLine(ShortText("d:" + std::string(line.view())), ShortText("seen.txt"), output);
   LineVerdict verdict;
+  verdict.outOfMemory =
+      !addOutputLine(ShortText("d:" + std::string(line.view())), ShortText("seen.txt"), output);
   if (line.view().find("WARN") != std::string_view::npos)
     verdict.warnings = {"first warning", "second warning"};
   return verdict;
@@ -37,22 +38,27 @@ LineVerdict acceptDates(const ShortText& line, const ClockReading&, OutputCollec
 LineVerdict acceptPeriods(const ShortText& line, const ClockReading&, OutputCollections& output) {
   if (line.view().find("REFUSE") != std::string_view::npos)
     return LineVerdict::refused("periods reason");
-  addOutputLine(ShortText("p:" + std::string(line.view())), ShortText("seen.txt"), output);
-  return {};
+  LineVerdict verdict;
+  verdict.outOfMemory =
+      !addOutputLine(ShortText("p:" + std::string(line.view())), ShortText("seen.txt"), output);
+  return verdict;
 }
 
 // Writes one line of text to the file the line names; "-" names no file.
 LineVerdict lineNamesFile(const ShortText& line, const ClockReading&, OutputCollections& output) {
-  addOutputLine(ShortText("new"), line.view() == "-" ? ShortText() : line, output);
-  return {};
+  LineVerdict verdict;
+  verdict.outOfMemory =
+      !addOutputLine(ShortText("new"), line.view() == "-" ? ShortText() : line, output);
+  return verdict;
 }
 
 // Writes the clock reading it was given.
 LineVerdict recordClock(const ShortText&, const ClockReading& clock, OutputCollections& output) {
   std::string text = std::to_string(clock.year) + "-" + std::to_string(clock.month) + "-" +
                      std::to_string(clock.day) + " " + std::to_string(clock.hour);
-  addOutputLine(ShortText(text), ShortText("clock.txt"), output);
-  return {};
+  LineVerdict verdict;
+  verdict.outOfMemory = !addOutputLine(ShortText(text), ShortText("clock.txt"), output);
+  return verdict;
 }
 
 const EntryHandlers kStandIns{acceptDates, acceptPeriods};
@@ -310,16 +316,23 @@ TEST(Run, ReadErrorKeepsTheLinesBeforeIt) {
             "were used\n");
 }
 
+// On the calling thread, and on threads of their own, where the shortage is handed back to it.
 TEST(Run, OutOfMemoryWritesNoFile) {
   std::string dates;
   for (int line = 0; line < 5000; ++line)
     dates += "line " + std::to_string(line) + "\r\n";
-  RunOptions options;
-  options.memoryLimit = 4096;
-  ProgramRun result = run({{"dates.ctl", dates}, {"seen.txt", "before"}}, options);
-  EXPECT_EQ(result.standardOutput, kBanner + "Out of memory: no output file was written.\r\n");
-  EXPECT_EQ(result.exitStatus, kOutOfMemoryStatus);
-  EXPECT_EQ(seenFile(result), "before");
+  for (unsigned threads : {1u, 4u}) {
+    SCOPED_TRACE(threads);
+    RunOptions options;
+    options.memoryLimit = 4096;
+    options.threads = threads;
+    options.threadedFromBytes = 0;
+    options.chunkBytes = 4096;
+    ProgramRun result = run({{"dates.ctl", dates}, {"seen.txt", "before"}}, options);
+    EXPECT_EQ(result.standardOutput, kBanner + "Out of memory: no output file was written.\r\n");
+    EXPECT_EQ(result.exitStatus, kOutOfMemoryStatus);
+    EXPECT_EQ(seenFile(result), "before");
+  }
 }
 
 // A failure at each step of replacing a file: the file keeps its old bytes (but where it is

@@ -50,6 +50,7 @@ void handleLine(std::string_view whole, EntryHandler handler, const ClockReading
   }
   for (std::string& warning : verdict.warnings)
     result.events.push_back({result.lineCount, false, std::move(warning)});
+  result.outOfMemory = verdict.outOfMemory;
 }
 
 }  // namespace
@@ -58,7 +59,7 @@ void handleChunk(std::string_view chunk, EntryHandler handler, const ClockReadin
                  OutputCollections& output, ChunkResult& result) {
   ShortText line;
   std::size_t position = 0;
-  while (position < chunk.size() && !output.outOfMemory) {
+  while (position < chunk.size() && !result.outOfMemory) {
     std::size_t length = lengthToLineEnd(chunk.data() + position, chunk.size() - position);
     std::string_view whole = chunk.substr(position, length);
     position += length;

@@ -76,17 +76,18 @@ bool ChunkReader::readMore() {
   wanted = std::min(wanted, chunkBytes_);
   std::size_t start = pending_.size();
   pending_.resize(start + wanted);
-  ReadResult result = file_.read(pending_.data() + start, wanted);
-  pending_.resize(start + result.count);
-  unread_ = unread_ > result.count ? unread_ - result.count : 0;
-  if (result.error != 0) {
-    error_ = result.error;
+  FileResult<std::size_t> result = file_.read(pending_.data() + start, wanted);
+  const std::size_t count = result.ok() ? result.value() : 0;
+  pending_.resize(start + count);
+  unread_ = unread_ > count ? unread_ - count : 0;
+  if (!result.ok()) {
+    error_ = result.error().code;
     // A line the failure cut short could name the wrong file: only whole lines count.
     std::size_t lastEnd = pending_.find_last_of("\r\n");
     pending_.resize(lastEnd == std::string::npos ? 0 : lastEnd + 1);
     return false;
   }
-  if (result.count == 0) {
+  if (count == 0) {
     atFileStart_ = false;
     if (skippingLine_)
       finishLongLine(pending_.size());

@@ -21,8 +21,9 @@ struct Lines {
 };
 
 LineVerdict keepLine(const ShortText& line, const ClockReading&, OutputCollections& output) {
-  addOutputLine(line, ShortText("f"), output);
-  return {};
+  LineVerdict verdict;
+  verdict.outOfMemory = !addOutputLine(line, ShortText("f"), output);
+  return verdict;
 }
 
 // The reading rules written out plainly, a byte at a time.
@@ -54,9 +55,8 @@ Lines referenceLines(std::string bytes) {
 Lines chunkedLines(const std::string& bytes, std::size_t readBytes, std::size_t chunkBytes) {
   testing::FakeFileSystem files(testing::Files{{"control.ctl", bytes}});
   files.limitReads(readBytes);
-  int error = 0;
-  std::unique_ptr<ReadableFile> file = files.openForReading("control.ctl", error);
-  ChunkReader reader(*file, chunkBytes);
+  FileResult<std::unique_ptr<ReadableFile>> file = files.openForReading("control.ctl");
+  ChunkReader reader(*file.value(), chunkBytes);
   MemoryBudget budget;
   Lines lines;
   std::string chunk;
@@ -112,9 +112,8 @@ TEST(ChunkReader, ChunksOfEverySizeGiveTheLinesOfTheWholeFile) {
 TEST(ChunkReader, AReadErrorDropsTheLineItCutShort) {
   testing::FakeFileSystem files(testing::Files{{"control.ctl", "one\r\ntwo\r\nthree"}});
   files.fail("control.ctl", FileStep::read, 5, 13);
-  int error = 0;
-  std::unique_ptr<ReadableFile> file = files.openForReading("control.ctl", error);
-  ChunkReader reader(*file, 4);
+  FileResult<std::unique_ptr<ReadableFile>> file = files.openForReading("control.ctl");
+  ChunkReader reader(*file.value(), 4);
   std::string all;
   std::string chunk;
   while (reader.next(chunk))

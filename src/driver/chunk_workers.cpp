@@ -13,6 +13,8 @@ ChunkWorkers::ChunkWorkers(ChunkReader& reader, unsigned threads, std::size_t wi
       handler_(handler),
       clock_(clock),
       callerOutput_(callerOutput) {
+  if (threads > 0)
+    shortage_ = std::make_unique<ChunkResult>(callerOutput.budget);
   // Without the threads (or the memory for them) the system cannot give, the calling thread
   // does the work.
   try {
@@ -35,13 +37,7 @@ ChunkWorkers::~ChunkWorkers() {
 std::unique_ptr<ChunkResult> ChunkWorkers::handle(const std::string& chunk,
                                                   OutputCollections* output) {
   auto result = std::make_unique<ChunkResult>(callerOutput_.budget);
-  OutputCollections& lines = output != nullptr ? *output : result->output;
-  // A shortage on a thread of its own cannot unwind into the run; it counts as any other.
-  try {
-    handleChunk(chunk, handler_, clock_, lines, *result);
-  } catch (const std::bad_alloc&) {
-    lines.outOfMemory = true;
-  }
+  handleChunk(chunk, handler_, clock_, output != nullptr ? *output : result->output, *result);
   return result;
 }
 
@@ -53,9 +49,10 @@ std::unique_ptr<ChunkResult> ChunkWorkers::next() {
     return (!results_.empty() && results_.front() != nullptr) || (readerDone_ && taken_ == read_) ||
            outOfMemory_;
   });
-  // A thread that ran out of memory passes it on as the calling thread would have met it.
-  if (outOfMemory_)
-    throw std::bad_alloc();
+  if (outOfMemory_) {
+    shortage_->outOfMemory = true;
+    return std::move(shortage_);
+  }
   if (results_.empty() || results_.front() == nullptr)
     return nullptr;
   std::unique_ptr<ChunkResult> result = std::move(results_.front());
@@ -67,8 +64,8 @@ std::unique_ptr<ChunkResult> ChunkWorkers::next() {
 }
 
 void ChunkWorkers::work() {
-  // A shortage cannot unwind out of a thread of its own: it stops every thread, and next()
-  // reports it.
+  // The one place a shortage on a thread of its own ends: it stops every thread, and next()
+  // hands it back as a result.
   try {
     readAndHandle();
   } catch (const std::bad_alloc&) {

@@ -34,7 +34,8 @@ class ChunkWorkers {
   ChunkWorkers& operator=(const ChunkWorkers&) = delete;
 
   /// The result of the next chunk of the file, once it is handled; null when the file is done.
-  /// Throws std::bad_alloc when memory ran out on a thread.
+  /// One whose `outOfMemory` is set ends the file, which may be that of no chunk when memory
+  /// ran out on a thread of its own; next() is not called after it.
   std::unique_ptr<ChunkResult> next();
 
  private:
@@ -60,6 +61,8 @@ class ChunkWorkers {
   bool readerDone_ = false;
   bool stopping_ = false;
   bool outOfMemory_ = false;  // on a thread, which stops them all
+  // Made beforehand, so that a shortage on a thread can be handed back without memory.
+  std::unique_ptr<ChunkResult> shortage_;
   std::vector<std::thread> threads_;
 };
 

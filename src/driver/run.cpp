@@ -86,16 +86,16 @@ std::uint8_t reportEvents(const ControlFile& control, std::uint64_t firstLine,
 }
 
 // Hands every line that is neither empty nor a comment to the handler; returns the ErrorLevel
-// bits this file adds. Stops early when the collections run out of memory.
+// bits this file adds. Stops early, with kOutOfMemoryStatus among them, when memory ran out.
 std::uint8_t readControlFile(const ControlFile& control, RunContext& run) {
-  int error = 0;
-  std::unique_ptr<ReadableFile> file = run.files.openForReading(control.fileName, error);
-  if (!file) {
+  FileResult<std::unique_ptr<ReadableFile>> opened = run.files.openForReading(control.fileName);
+  if (!opened.ok()) {
     run.console.report(openFailureMessage(control),
                        {control.fileName, std::nullopt, NoteKind::cannotOpen,
-                        openFailureReason(error, run.files)});
+                        openFailureReason(opened.error().code, run.files)});
     return control.openFailureValue;
   }
+  std::unique_ptr<ReadableFile>& file = opened.value();
   ChunkReader reader(*file, run.options.chunkBytes);
   const unsigned threads = threadsFor(file->size(), run.options);
   // A thread's worth of chunks and two more may be read ahead, so that no thread waits for
@@ -115,8 +115,8 @@ std::uint8_t readControlFile(const ControlFile& control, RunContext& run) {
       break;
     bits |= reportEvents(control, linesBefore, *result, run.console);
     linesBefore += result->lineCount;
-    if (!run.output.absorb(std::move(result->output)))
-      return bits;
+    if (result->outOfMemory || !run.output.absorb(std::move(result->output)))
+      return bits | kOutOfMemoryStatus;
   }
   // A file that opened but cannot be read through (a folder, a read error) counts as one
   // that cannot be opened; what was handled before stays.
@@ -156,11 +156,12 @@ int runOstrel(int argumentCount, const std::function<ClockReading()>& readClock,
   int errorLevel = 0;
   for (const ControlFile& control : controlFiles) {
     errorLevel |= readControlFile(control, run);
-    if (output.outOfMemory)
+    if ((errorLevel & kOutOfMemoryStatus) != 0)
       break;
   }
-  WriteOutcome outcome =
-      output.outOfMemory ? WriteOutcome::outOfMemory : writeOutputFiles(output, files, console);
+  WriteOutcome outcome = (errorLevel & kOutOfMemoryStatus) != 0
+                             ? WriteOutcome::outOfMemory
+                             : writeOutputFiles(output, files, console);
   if (outcome == WriteOutcome::outOfMemory) {
     console.message(kOutOfMemoryMessage);
     return kOutOfMemoryStatus;

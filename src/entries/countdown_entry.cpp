@@ -194,22 +194,24 @@ bool cutCommonLine(const ShortText& line, CommonFields& fields) {
 
 }  // namespace
 
-bool handleCommonCountdownLine(const ShortText& line, const ClockReading& clock,
-                               OutputCollections& output) {
+std::optional<LineVerdict> handleCommonCountdownLine(const ShortText& line,
+                                                     const ClockReading& clock,
+                                                     OutputCollections& output) {
   CommonFields fields;
   if (!cutCommonLine(line, fields))
-    return false;
+    return std::nullopt;
   const std::array<std::int32_t, 3> counts = unitCounts(clock, fields.date);
   const TemplateScan scan = macros::countdownNames.scan(fields.pattern);
   if (scan.unknownCount() != 0 || directionProblem(scan, counts[0], fields.date))
-    return false;
+    return std::nullopt;
   TemplateFill fill(macros::countdownNames, scan);
   addValues(fill, counts);
   ShortText filled;
   if (!fill.fillInOneWalk(fields.pattern, filled))
-    return false;
-  addOutputLine(filled.view(), fields.fileName, output);
-  return true;
+    return std::nullopt;
+  LineVerdict verdict;
+  verdict.outOfMemory = !addOutputLine(filled.view(), fields.fileName, output);
+  return verdict;
 }
 
 LineVerdict handleCountdownLineInFull(const ShortText& line, const ClockReading& clock,
@@ -227,14 +229,14 @@ LineVerdict handleCountdownLineInFull(const ShortText& line, const ClockReading&
   TemplateFill fill(macros::countdownNames, scan);
   addValues(fill, counts);
   fill.fill(entry.pattern);
-  addOutputLine(entry.pattern, entry.fileName, output);
+  verdict.outOfMemory = !addOutputLine(entry.pattern, entry.fileName, output);
   return verdict;
 }
 
 LineVerdict handleCountdownLine(const ShortText& line, const ClockReading& clock,
                                 OutputCollections& output) {
-  if (handleCommonCountdownLine(line, clock, output))
-    return {};
+  if (std::optional<LineVerdict> verdict = handleCommonCountdownLine(line, clock, output))
+    return std::move(*verdict);
   return handleCountdownLineInFull(line, clock, output);
 }
 

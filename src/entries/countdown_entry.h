@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "entries/entry_handler.h"
 
 namespace ostrel {
@@ -14,9 +16,11 @@ LineVerdict handleCountdownLine(const ShortText& line, const ClockReading& clock
 /// template of ASCII bytes whose every "%" with a letter after it is one name of the set, no
 /// ";" in the file name, counts that go the way the names ask, and fills that one walk makes
 /// as filling one name after the other would. Nothing is refused or warned of on such a line.
-/// False, with nothing done, for any other line.
-bool handleCommonCountdownLine(const ShortText& line, const ClockReading& clock,
-                               OutputCollections& output);
+/// Its verdict is then that of an accepted line (out of memory where addOutputLine said so);
+/// nothing, with nothing done, for any other line.
+std::optional<LineVerdict> handleCommonCountdownLine(const ShortText& line,
+                                                     const ClockReading& clock,
+                                                     OutputCollections& output);
 
 /// The full way alone, every rule applied on its own: what handleCountdownLine gives for
 /// every line.

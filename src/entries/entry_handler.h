@@ -17,12 +17,15 @@ struct LineVerdict {
   bool accepted = true;
   std::string reason;
   std::vector<std::string> warnings;
+  /// Accepted, but memory ran out keeping what it gives (addOutputLine said so).
+  bool outOfMemory = false;
 
-  static LineVerdict refused(std::string why) { return {false, std::move(why), {}}; }
+  static LineVerdict refused(std::string why) { return {false, std::move(why), {}, false}; }
 };
 
 /// Handles one control-file line (1 to 255 bytes, as read, not a comment). Its only lasting
-/// effect is at most one addOutputLine call, made last, and none for a refused line.
+/// effect is at most one addOutputLine call, made last, whose result it returns in
+/// `outOfMemory`, and none for a refused line.
 using EntryHandler = LineVerdict (*)(const ShortText& line, const ClockReading& clock,
                                      OutputCollections& output);
 

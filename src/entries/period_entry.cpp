@@ -347,20 +347,23 @@ bool cutCommonLine(const ShortText& line, PeriodEntry& entry, std::string_view& 
 
 }  // namespace
 
-bool handleCommonPeriodLine(const ShortText& line, const ClockReading& clock,
-                            OutputCollections& output) {
+std::optional<LineVerdict> handleCommonPeriodLine(const ShortText& line, const ClockReading& clock,
+                                                  OutputCollections& output) {
   PeriodEntry entry;
   std::string_view pattern;
   std::string_view fileName;
   if (!cutCommonLine(line, entry, pattern, fileName))
-    return false;
+    return std::nullopt;
   const PeriodDays place = placeToday(entry, clock);
   const TemplateScan held = macros::periodNames.scan(pattern);
   if (held.unknownCount() != 0 || (drawsBar(held) && entry.glyphsLookLikeUtf8))
-    return false;
+    return std::nullopt;
   // A period that does not hold today names no file; only one that never holds is warned of.
-  if (!place.holds())
-    return !periodNeverHolds(entry.start, entry.end);
+  if (!place.holds()) {
+    if (periodNeverHolds(entry.start, entry.end))
+      return std::nullopt;
+    return LineVerdict{};
+  }
   const double percent = periodPercent(place.daysPassed, place.totalDays);
   TemplateFill fill(macros::periodNames, held);
   // No name is unknown, so the percent's digits complete none: it is filled with the others.
@@ -369,9 +372,10 @@ bool handleCommonPeriodLine(const ShortText& line, const ClockReading& clock,
   addValues(fill, held, entry, place, clock.hour, percent);
   ShortText filled;
   if (!fill.fillInOneWalk(pattern, filled))
-    return false;
-  addOutputLine(filled.view(), fileName, output);
-  return true;
+    return std::nullopt;
+  LineVerdict verdict;
+  verdict.outOfMemory = !addOutputLine(filled.view(), fileName, output);
+  return verdict;
 }
 
 LineVerdict handlePeriodLineInFull(const ShortText& line, const ClockReading& clock,
@@ -393,14 +397,14 @@ LineVerdict handlePeriodLineInFull(const ShortText& line, const ClockReading& cl
     return verdict;
   }
   fillPeriodTemplate(entry, place, clock.hour, verdict.warnings);
-  addOutputLine(entry.pattern, entry.fileName, output);
+  verdict.outOfMemory = !addOutputLine(entry.pattern, entry.fileName, output);
   return verdict;
 }
 
 LineVerdict handlePeriodLine(const ShortText& line, const ClockReading& clock,
                              OutputCollections& output) {
-  if (handleCommonPeriodLine(line, clock, output))
-    return {};
+  if (std::optional<LineVerdict> verdict = handleCommonPeriodLine(line, clock, output))
+    return std::move(*verdict);
   return handlePeriodLineInFull(line, clock, output);
 }
 

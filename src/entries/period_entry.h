@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "entries/entry_handler.h"
 
 namespace ostrel {
@@ -15,9 +17,10 @@ LineVerdict handlePeriodLine(const ShortText& line, const ClockReading& clock,
 /// with a letter after it is one name of the set, glyphs that do not look like UTF-8 where a bar
 /// is drawn, no ";" in the file name, and, where the period holds today, fills that one walk
 /// makes as filling one name after the other would. Nothing is refused or warned of on such a
-/// line. False, with nothing done, for any other line.
-bool handleCommonPeriodLine(const ShortText& line, const ClockReading& clock,
-                            OutputCollections& output);
+/// line: its verdict (accepted; out of memory where addOutputLine said so). Nothing, with nothing
+/// done, for any other line.
+std::optional<LineVerdict> handleCommonPeriodLine(const ShortText& line, const ClockReading& clock,
+                                                  OutputCollections& output);
 
 /// The full way alone, every rule applied on its own: what handlePeriodLine gives for every
 /// line.

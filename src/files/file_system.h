@@ -3,66 +3,32 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "files/file_result.h"
+
 namespace ostrel {
-
-/// The step of reading or replacing a file that failed.
-enum class FileStep : std::uint8_t {
-  open,             // opening a control file
-  read,             // reading a control file
-  reachFolder,      // opening a folder on the way to the output name
-  inspect,          // looking at what the output name is now
-  createTemporary,  // creating the temporary file beside it
-  openInPlace,      // opening a file that is rewritten where it stands
-  write,
-  close,
-  rename,       // putting the temporary file in place of the name
-  guarded,      // the name denotes a file the run reads
-  linkRefused,  // a symbolic link of another user in a folder anyone may write to
-  fileRefused,  // a file or FIFO of another user in a folder anyone may write to
-  noReader,     // a FIFO that no process reads
-  lock,         // another process held the file locked longer than the run waits
-  truncate,     // cutting a file rewritten in place to nothing
-  stalled,      // a FIFO or device that took no byte for as long as the run waits
-};
-
-/// A failed step and the system's error number (an errno value). `inPlace` tells that the
-/// file was being rewritten where it stands (a FIFO or device is written so too), so that it
-/// may hold part of the new text now; otherwise a failure left it with its old bytes.
-struct FileError {
-  FileStep step;
-  int code;
-  bool inPlace = false;
-};
-
-/// What one read gave: `count` bytes (0 at the end), or `error` when it is not 0.
-struct ReadResult {
-  std::size_t count;
-  int error;
-};
 
 /// A file opened for reading, read front to back.
 class ReadableFile {
  public:
   virtual ~ReadableFile() = default;
-  /// Reads up to `capacity` bytes into `into`.
-  virtual ReadResult read(char* into, std::size_t capacity) = 0;
+  /// Reads up to `capacity` bytes into `into`: how many it read, 0 at the end.
+  virtual FileResult<std::size_t> read(char* into, std::size_t capacity) = 0;
   /// The size when it was opened, or 0 where the system cannot tell (a pipe).
   virtual std::uint64_t size() const = 0;
 };
 
-/// The new bytes of a file, handed out a piece at a time, as often as asked.
+/// The new bytes of a file, handed out a buffer at a time, as often as asked.
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
   /// The number of bytes in all.
   virtual std::uint64_t size() const = 0;
-  /// The next piece; empty once every byte has been handed out.
+  /// The next buffer of bytes; empty once every byte has been handed out.
   virtual std::string_view next() = 0;
-  /// Starts again from the first piece.
+  /// Starts again from the first buffer.
   virtual void rewind() = 0;
 };
 
@@ -80,12 +46,12 @@ enum class OutputKind : std::uint8_t {
 /// is created, and only a regular file is opened, to be read.
 struct ReplaceForecast {
   OutputKind kind = OutputKind::absent;
-  /// The failure replaceFile would meet before it writes a byte. One that only writing shows
-  /// (a full disk, a size limit, a device that refuses the bytes) is not foreseen.
-  std::optional<FileError> failure;
-  /// A regular file's bytes now; null, with `readError` set, when they cannot be read.
-  std::unique_ptr<ReadableFile> bytes;
-  int readError = 0;
+  /// What replaceFile would give, told by the failures it would meet before it writes a byte.
+  /// One that only writing shows (a full disk, a size limit, a device that refuses the bytes)
+  /// is not foreseen.
+  FileResult<> outcome;
+  /// A regular file's bytes now, or why they cannot be read; null for anything else.
+  FileResult<std::unique_ptr<ReadableFile>> bytes{nullptr};
   /// Whether a regular file that holds the new bytes already would be left as it is.
   bool keptWhenSame = false;
   /// The same for two names of one file, or of one file yet to be created.
@@ -97,8 +63,8 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  /// Opens `name` for reading; null with `error` set when it cannot be opened.
-  virtual std::unique_ptr<ReadableFile> openForReading(const char* name, int& error) = 0;
+  /// Opens `name` for reading (FileStep::open when it cannot be); never null.
+  virtual FileResult<std::unique_ptr<ReadableFile>> openForReading(const char* name) = 0;
 
   /// Gives `name` the bytes of `source`, whole: a reader of the name sees its old bytes until
   /// the new ones are all in place. A file that holds those bytes already may be left as it
@@ -106,7 +72,7 @@ class FileSystem {
   /// where it must be rewritten in place (not a regular file, several hard links, another
   /// owner, what a replacement could not keep). A name that denotes the run's own standard
   /// output or error gets the bytes written to that stream. `name` holds no zero byte.
-  virtual std::optional<FileError> replaceFile(std::string_view name, ByteSource& source) = 0;
+  virtual FileResult<> replaceFile(std::string_view name, ByteSource& source) = 0;
 
   /// What replaceFile(name, ...) would meet, found without changing anything.
   virtual ReplaceForecast foreseeReplace(std::string_view name) = 0;

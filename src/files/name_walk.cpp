@@ -34,6 +34,10 @@ bool isOnProc(int descriptor) {
 #endif
 }
 
+GuardedFiles::Identity identityOf(const struct stat& status) {
+  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
 FileError folderFailure(int code) {
   return FileError{FileStep::reachFolder, code};
 }
@@ -101,26 +105,26 @@ bool NameWalk::openFolder(int from, const char* name, WalkedFolder& folder, bool
   return true;
 }
 
-std::optional<FileError> NameWalk::startAt(std::string_view name, Cursor& cursor) {
+FileResult<> NameWalk::startAt(std::string_view name, Cursor& cursor) {
   std::string_view key = name.substr(0, name.rfind('/') + 1);
   if (key.empty()) {
     cursor.at = currentFolder();
-    return cursor.at ? std::nullopt : std::optional<FileError>(folderFailure(errno));
+    return cursor.at ? FileResult<>() : folderFailure(errno);
   }
   if (keptValid_ && std::string_view(keptKey_, keptKeyLength_) == key) {
     cursor.at = &kept_;
     start_ = end_ - (name.size() - key.size());
-    return std::nullopt;
+    return {};
   }
   if (name.front() != '/') {
     cursor.at = currentFolder();
-    return cursor.at ? std::nullopt : std::optional<FileError>(folderFailure(errno));
+    return cursor.at ? FileResult<>() : folderFailure(errno);
   }
   WalkedFolder root;
   if (!openRoot(root))
     return folderFailure(errno);
   cursor.moveTo(std::move(root));
-  return std::nullopt;
+  return {};
 }
 
 bool NameWalk::openRoot(WalkedFolder& root) {
@@ -151,7 +155,7 @@ void NameWalk::settle(Cursor& cursor, WalkedName& found) {
   found.folder = cursor.at;
 }
 
-std::optional<FileError> NameWalk::walk(std::string_view name, WalkedName& found) {
+FileResult<> NameWalk::walk(std::string_view name, WalkedName& found) {
   transient_ = WalkedFolder();
   found = WalkedName();
   if (name.size() >= kPendingBytes / 2)
@@ -163,8 +167,8 @@ std::optional<FileError> NameWalk::walk(std::string_view name, WalkedName& found
   const std::string_view key = name.substr(0, name.rfind('/') + 1);
   const std::size_t baseStart = end_ - (name.size() - key.size());
   Cursor cursor;
-  if (std::optional<FileError> failure = startAt(name, cursor))
-    return failure;
+  if (FileResult<> step = startAt(name, cursor); !step.ok())
+    return step;
   bool reachedBase = false;
   int links = 0;
   for (;;) {
@@ -189,8 +193,8 @@ std::optional<FileError> NameWalk::walk(std::string_view name, WalkedName& found
       continue;
     }
     if (end < end_ || part == "..") {
-      if (std::optional<FileError> failure = stepInto(cursor, end, links))
-        return failure;
+      if (FileResult<> step = stepInto(cursor, end, links); !step.ok())
+        return step;
       continue;
     }
     struct stat status {};
@@ -201,8 +205,8 @@ std::optional<FileError> NameWalk::walk(std::string_view name, WalkedName& found
       return judgeAbsent(*found.folder, pending_ + start_, found);
     }
     if (S_ISLNK(status.st_mode)) {
-      if (std::optional<FileError> failure = followLink(cursor, end, status, links))
-        return failure;
+      if (FileResult<> step = followLink(cursor, end, status, links); !step.ok())
+        return step;
       continue;
     }
     settle(cursor, found);
@@ -212,7 +216,7 @@ std::optional<FileError> NameWalk::walk(std::string_view name, WalkedName& found
 
 // Goes from the folder of `cursor` into the part of the name that ends before `end`, or follows
 // it where it is a link.
-std::optional<FileError> NameWalk::stepInto(Cursor& cursor, std::size_t end, int& links) {
+FileResult<> NameWalk::stepInto(Cursor& cursor, std::size_t end, int& links) {
   const char separator = pending_[end];
   pending_[end] = '\0';
   WalkedFolder next;
@@ -228,7 +232,7 @@ std::optional<FileError> NameWalk::stepInto(Cursor& cursor, std::size_t end, int
   if (opened) {
     cursor.moveTo(std::move(next));
     start_ = end;
-    return std::nullopt;
+    return {};
   }
   if (!link)
     return folderFailure(error);
@@ -237,8 +241,8 @@ std::optional<FileError> NameWalk::stepInto(Cursor& cursor, std::size_t end, int
 
 // Puts the target of the link that ends before `end` in place of it, where the rule lets the
 // link be followed.
-std::optional<FileError> NameWalk::followLink(Cursor& cursor, std::size_t end,
-                                              const struct stat& link, int& links) {
+FileResult<> NameWalk::followLink(Cursor& cursor, std::size_t end, const struct stat& link,
+                                  int& links) {
   const WalkedFolder& folder = *cursor.at;
   if (folder.shared() && link.st_uid != user_ && link.st_uid != folder.status.st_uid)
     return FileError{FileStep::linkRefused, EACCES};
@@ -265,24 +269,22 @@ std::optional<FileError> NameWalk::followLink(Cursor& cursor, std::size_t end,
       return folderFailure(errno);
     cursor.moveTo(std::move(root));
   }
-  return std::nullopt;
+  return {};
 }
 
-std::optional<FileError> NameWalk::judge(const WalkedFolder& folder, const char* base,
-                                         const struct stat& status, WalkedName& found) const {
+FileResult<> NameWalk::judge(const WalkedFolder& folder, const char* base,
+                             const struct stat& status, WalkedName& found) const {
   found.base = base;
   found.status = status;
   if (S_ISDIR(status.st_mode))
     return FileError{FileStep::openInPlace, EISDIR};
-  for (const GuardedFile& file : guarded_) {
-    if (file.exists && file.device == status.st_dev && file.node == status.st_ino)
-      return FileError{FileStep::guarded, 0};
-  }
+  if (guarded_.holdsFile(identityOf(status)))
+    return FileError{FileStep::guarded, 0};
   for (int stream = 0; stream < 2; ++stream) {
     if (streamOpen_[stream] && sameFile(streams_[stream], status)) {
       found.kind = NameKind::ownStream;
       found.stream = stream + 1;
-      return std::nullopt;
+      return {};
     }
   }
   found.kind = S_ISREG(status.st_mode) ? NameKind::regularFile : NameKind::fifoOrDevice;
@@ -291,24 +293,21 @@ std::optional<FileError> NameWalk::judge(const WalkedFolder& folder, const char*
   if (ruled && !found.throughProc && folder.shared() && status.st_uid != user_ &&
       status.st_uid != folder.status.st_uid)
     return FileError{FileStep::fileRefused, EACCES};
-  return std::nullopt;
+  return {};
 }
 
-std::optional<FileError> NameWalk::judgeAbsent(const WalkedFolder& folder, const char* base,
-                                               WalkedName& found) const {
+FileResult<> NameWalk::judgeAbsent(const WalkedFolder& folder, const char* base,
+                                   WalkedName& found) const {
   found.base = base;
   found.kind = NameKind::absent;
-  for (const GuardedFile& file : guarded_) {
-    if (!file.exists && file.device == folder.status.st_dev && file.node == folder.status.st_ino &&
-        file.base == base)
-      return FileError{FileStep::guarded, 0};
-  }
-  return std::nullopt;
+  if (guarded_.holdsAbsent(identityOf(folder.status), base))
+    return FileError{FileStep::guarded, 0};
+  return {};
 }
 
 // Under /proc the names are the kernel's: /proc/self/fd/1 is a link to whatever standard output
 // is, a pipe too, which no text of a link could name. The kernel follows them itself.
-std::optional<FileError> NameWalk::judgeThroughProc(const WalkedFolder& folder, WalkedName& found) {
+FileResult<> NameWalk::judgeThroughProc(const WalkedFolder& folder, WalkedName& found) {
   found.throughProc = true;
   const char* rest = pending_ + start_;
   struct stat status {};
@@ -321,14 +320,12 @@ std::optional<FileError> NameWalk::judgeThroughProc(const WalkedFolder& folder, 
 
 void NameWalk::guard(const char* name) {
   WalkedName found;
-  if (walk(name, found) || !found.folder)
+  if (!walk(name, found).ok() || !found.folder)
     return;
-  if (found.kind == NameKind::absent) {
-    guarded_.push_back(
-        {false, found.folder->status.st_dev, found.folder->status.st_ino, found.base});
-    return;
-  }
-  guarded_.push_back({true, found.status.st_dev, found.status.st_ino, {}});
+  if (found.kind == NameKind::absent)
+    guarded_.addAbsent(identityOf(found.folder->status), found.base);
+  else
+    guarded_.addFile(identityOf(found.status));
 }
 
 }  // namespace ostrel

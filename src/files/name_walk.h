@@ -7,13 +7,12 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "files/deferred_close.h"
 #include "files/file_system.h"
+#include "files/replace_steps.h"
 
 namespace ostrel {
 
@@ -74,20 +73,13 @@ class NameWalk {
   /// a refused link or file, a guarded name, a folder, a name that cannot be looked at. Opens
   /// folders only, never the file, and changes nothing, so it also judges a name that is not
   /// to be written (the preview's question).
-  std::optional<FileError> walk(std::string_view name, WalkedName& found);
+  FileResult<> walk(std::string_view name, WalkedName& found);
 
   /// Makes walks of any name that denotes the file `name` denotes, now or once it is created,
   /// fail with FileStep::guarded.
   void guard(const char* name);
 
  private:
-  // A file the run reads: where it is, or, while it does not exist, its folder and its name.
-  struct GuardedFile {
-    bool exists;
-    dev_t device;  // of the file, or of its folder while it does not exist
-    ino_t node;
-    std::string base;
-  };
   // The folder a walk stands in: one it owns, or one held elsewhere.
   struct Cursor {
     const WalkedFolder* at = nullptr;
@@ -98,15 +90,13 @@ class NameWalk {
     }
   };
 
-  std::optional<FileError> startAt(std::string_view name, Cursor& cursor);
-  std::optional<FileError> stepInto(Cursor& cursor, std::size_t end, int& links);
-  std::optional<FileError> followLink(Cursor& cursor, std::size_t end, const struct stat& link,
-                                      int& links);
-  std::optional<FileError> judge(const WalkedFolder& folder, const char* base,
-                                 const struct stat& status, WalkedName& found) const;
-  std::optional<FileError> judgeThroughProc(const WalkedFolder& folder, WalkedName& found);
-  std::optional<FileError> judgeAbsent(const WalkedFolder& folder, const char* base,
-                                       WalkedName& found) const;
+  FileResult<> startAt(std::string_view name, Cursor& cursor);
+  FileResult<> stepInto(Cursor& cursor, std::size_t end, int& links);
+  FileResult<> followLink(Cursor& cursor, std::size_t end, const struct stat& link, int& links);
+  FileResult<> judge(const WalkedFolder& folder, const char* base, const struct stat& status,
+                     WalkedName& found) const;
+  FileResult<> judgeThroughProc(const WalkedFolder& folder, WalkedName& found);
+  FileResult<> judgeAbsent(const WalkedFolder& folder, const char* base, WalkedName& found) const;
   // Opens the folder `name`, not following it where it is a link unless `follow` says so.
   bool openFolder(int from, const char* name, WalkedFolder& folder, bool follow = false);
   bool openRoot(WalkedFolder& root);
@@ -128,7 +118,7 @@ class NameWalk {
   std::size_t keptKeyLength_ = 0;
   bool keptValid_ = false;
   WalkedFolder transient_;  // a folder reached through a link, kept until the next walk
-  std::vector<GuardedFile> guarded_;
+  GuardedFiles guarded_;
   // What is left of the name, at the end of the buffer, so that a link's target can be put in
   // front of it; no allocation for any name.
   char pending_[kPendingBytes];

@@ -20,6 +20,7 @@
 #include "files/file_metadata.h"
 #include "files/file_system.h"
 #include "files/name_walk.h"
+#include "files/replace_steps.h"
 #include "files/signal_cleanup.h"
 #include "files/stale_temporaries.h"
 #include "files/temporary_name.h"
@@ -27,7 +28,6 @@
 namespace ostrel {
 namespace {
 
-constexpr int kMostTemporaryNames = 100;
 constexpr std::size_t kCompareBytes = std::size_t{64} << 10;
 constexpr std::size_t kTemporaryNameBytes = 64;
 // How long a FIFO or device may take no byte, and how long another run may hold a file that is
@@ -37,88 +37,77 @@ constexpr int kMostWaitForRoomMilliseconds = 10'000;
 constexpr long kMostWaitForLockMilliseconds = 2'000;
 constexpr std::size_t kSweptFoldersKept = 16;
 
-class PosixReadableFile final : public ReadableFile {
- public:
-  PosixReadableFile(int descriptor, std::uint64_t size) : descriptor_(descriptor), size_(size) {}
-  ~PosixReadableFile() override { ::close(descriptor_); }
-
-  ReadResult read(char* into, std::size_t capacity) override {
-    for (;;) {
-      ssize_t count = ::read(descriptor_, into, capacity);
-      if (count >= 0)
-        return {static_cast<std::size_t>(count), 0};
-      if (errno != EINTR)
-        return {0, errno};
-    }
+// Reads once, again when a signal interrupts it: every read of a file goes through here.
+FileResult<std::size_t> readSome(int descriptor, char* into, std::size_t capacity) {
+  for (;;) {
+    ssize_t count = ::read(descriptor, into, capacity);
+    if (count >= 0)
+      return static_cast<std::size_t>(count);
+    if (errno != EINTR)
+      return FileError{FileStep::read, errno};
   }
-  std::uint64_t size() const override { return size_; }
+}
 
- private:
-  int descriptor_;
-  std::uint64_t size_;
-};
-
-// Waits at most kMostWaitForRoomMilliseconds until `descriptor` takes bytes; false when it
-// does not, with errno set.
-bool waitForRoom(int descriptor) {
+// Waits at most kMostWaitForRoomMilliseconds until `descriptor` takes bytes.
+FileResult<> waitForRoom(int descriptor) {
   struct pollfd room = {descriptor, POLLOUT, 0};
   for (;;) {
     int ready = ::poll(&room, 1, kMostWaitForRoomMilliseconds);
     if (ready > 0)
-      return true;
-    if (ready == 0) {
-      errno = ETIMEDOUT;
-      return false;
-    }
+      return {};
+    if (ready == 0)
+      return FileError{FileStep::stalled, ETIMEDOUT};
     if (errno != EINTR)
-      return false;
+      return FileError{FileStep::write, errno};
   }
 }
 
-// Writes every byte of `source`: a failure as its step and errno value. To a FIFO, a device or
-// a stream (`waits`), each write first waits for room, and takes at most what a pipe takes at
-// once, so that a descriptor that blocks does not block for longer.
-std::optional<FileError> writeAll(int descriptor, ByteSource& source, bool waits, bool inPlace) {
-  for (std::string_view piece = source.next(); !piece.empty(); piece = source.next()) {
-    while (!piece.empty()) {
-      if (waits && !waitForRoom(descriptor))
-        return FileError{errno == ETIMEDOUT ? FileStep::stalled : FileStep::write, errno, inPlace};
-      std::size_t size = waits ? std::min<std::size_t>(piece.size(), PIPE_BUF) : piece.size();
-      ssize_t written = ::write(descriptor, piece.data(), size);
-      if (written < 0 && (errno == EINTR || (waits && errno == EAGAIN)))
-        continue;
-      if (written <= 0)
-        return FileError{FileStep::write, written < 0 ? errno : ENOSPC, inPlace};
-      piece.remove_prefix(static_cast<std::size_t>(written));
+// To a FIFO, a device or a stream (`waits`), each write first waits for room, and takes at
+// most what a pipe takes at once, so that a descriptor that blocks does not block for longer.
+FileResult<std::size_t> writeSome(int descriptor, std::string_view bytes, bool waits) {
+  for (;;) {
+    if (waits) {
+      if (FileResult<> room = waitForRoom(descriptor); !room.ok())
+        return room.error();
     }
+    std::size_t size = waits ? std::min<std::size_t>(bytes.size(), PIPE_BUF) : bytes.size();
+    ssize_t written = ::write(descriptor, bytes.data(), size);
+    if (written >= 0)
+      return static_cast<std::size_t>(written);
+    if (errno != EINTR && !(waits && errno == EAGAIN))
+      return FileError{FileStep::write, errno};
   }
-  return std::nullopt;
 }
 
-// Whether the file open as `descriptor` holds exactly the bytes of `source`, read through
-// `buffer`. The caller has checked the sizes.
-bool holdsBytes(int descriptor, ByteSource& source, char* buffer) {
-  std::size_t filled = 0;
-  std::size_t used = 0;
-  for (std::string_view piece = source.next(); !piece.empty(); piece = source.next()) {
-    while (!piece.empty()) {
-      if (used == filled) {
-        ssize_t count = ::read(descriptor, buffer, kCompareBytes);
-        if (count <= 0)
-          return false;
-        filled = static_cast<std::size_t>(count);
-        used = 0;
-      }
-      std::size_t length = std::min(piece.size(), filled - used);
-      if (std::memcmp(piece.data(), buffer + used, length) != 0)
-        return false;
-      used += length;
-      piece.remove_prefix(length);
-    }
+// Takes an exclusive lock on the file, waiting at most kMostWaitForLockMilliseconds for another
+// run to let it go. A file system that cannot lock is written unlocked, as it always was.
+FileResult<> lockExclusively(int descriptor) {
+  long waited = 0;
+  long pause = 1;
+  for (;;) {
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0)
+      return {};
+    if (errno == EINTR)
+      continue;
+    if (errno != EWOULDBLOCK)
+      return {};
+    if (waited >= kMostWaitForLockMilliseconds)
+      return FileError{FileStep::lock, EWOULDBLOCK};
+    const struct timespec nap = {0, pause * 1'000'000};
+    ::nanosleep(&nap, nullptr);
+    waited += pause;
+    pause = std::min(pause * 2, 64L);
   }
-  char extra;
-  return used == filled && ::read(descriptor, &extra, 1) == 0;
 }
+
+FileResult<> truncateToNothing(int descriptor) {
+  if (::ftruncate(descriptor, 0) != 0)
+    return FileError{FileStep::truncate, errno};
+  return {};
+}
+
+constexpr DescriptorCalls kCalls = {writeSome, readSome, lockExclusively, truncateToNothing,
+                                    ::close};
 
 // Whether a regular file must be rewritten where it stands rather than replaced: a rename would
 // part a hard link, and a file that cannot be read cannot tell what a replacement must keep.
@@ -132,10 +121,14 @@ bool closedToNewFiles(int error) {
   return error == EACCES || error == EPERM || error == EROFS;
 }
 
-// 0 when the process may do `access` (access(2)'s bits) to `base` in `folder`, else why not.
-int deniedAccess(const WalkedName& found, const char* base, int access, bool follow) {
+// Whether the process may do `access` (access(2)'s bits) to `base` in the folder found; why
+// not as a failure of `step`, the step that would meet it.
+FileResult<> mayAccess(const WalkedName& found, const char* base, int access, bool follow,
+                       FileStep step) {
   const int flags = AT_EACCESS | (follow ? 0 : AT_SYMLINK_NOFOLLOW);
-  return ::faccessat(found.folder->descriptor, base, access, flags) == 0 ? 0 : errno;
+  if (::faccessat(found.folder->descriptor, base, access, flags) != 0)
+    return FileError{step, errno};
+  return {};
 }
 
 // The kind of what the walk found at the end of a name, as a forecast tells it.
@@ -161,27 +154,6 @@ std::string identityOf(std::string_view name, const WalkedName& found) {
     return std::to_string(found.status.st_dev) + ":" + std::to_string(found.status.st_ino);
   const struct stat& folder = found.folder->status;
   return std::to_string(folder.st_dev) + ":" + std::to_string(folder.st_ino) + "/" + found.base;
-}
-
-// Takes an exclusive lock on the file, waiting at most kMostWaitForLockMilliseconds for another
-// run to let it go. A file system that cannot lock is written unlocked, as it always was.
-bool lockExclusively(int descriptor) {
-  long waited = 0;
-  long pause = 1;
-  for (;;) {
-    if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0)
-      return true;
-    if (errno == EINTR)
-      continue;
-    if (errno != EWOULDBLOCK)
-      return true;
-    if (waited >= kMostWaitForLockMilliseconds)
-      return false;
-    const struct timespec nap = {0, pause * 1'000'000};
-    ::nanosleep(&nap, nullptr);
-    waited += pause;
-    pause = std::min(pause * 2, 64L);
-  }
 }
 
 // The folders whose stale temporary files were looked for, the last few: a file system
@@ -217,8 +189,8 @@ class PosixFileSystem final : public FileSystem {
         compareBuffer_(new char[kCompareBytes]),
         walk_(replacedFiles_) {}
 
-  std::unique_ptr<ReadableFile> openForReading(const char* name, int& error) override;
-  std::optional<FileError> replaceFile(std::string_view name, ByteSource& source) override;
+  FileResult<std::unique_ptr<ReadableFile>> openForReading(const char* name) override;
+  FileResult<> replaceFile(std::string_view name, ByteSource& source) override;
   ReplaceForecast foreseeReplace(std::string_view name) override;
   void guard(const char* name) override { walk_.guard(name); }
   std::string currentFolder() const override;
@@ -226,24 +198,26 @@ class PosixFileSystem final : public FileSystem {
  private:
   // What replaceRegularFile would meet, told as replaceFile's steps are decided, with none taken.
   void foreseeRegularFile(const WalkedName& found, ReplaceForecast& forecast);
-  std::optional<FileError> replaceRegularFile(const WalkedName& found, ByteSource& source);
-  std::optional<FileError> createFile(const WalkedName& found, ByteSource& source);
-  // Writes through a temporary file and a rename. Sets `inPlace`, with nothing changed, where
-  // that cannot keep what the file is: it must be rewritten where it stands.
-  std::optional<FileError> replaceThroughTemporary(const WalkedName& found, int old,
-                                                   ByteSource& source, bool& inPlace);
-  int createTemporary(const WalkedName& found, mode_t mode, char (&temporary)[kTemporaryNameBytes]);
+  FileResult<> replaceRegularFile(const WalkedName& found, ByteSource& source);
+  FileResult<> createFile(const WalkedName& found, ByteSource& source);
+  // Writes through a temporary file and a rename: whether it did, or a failure. It did not,
+  // with nothing changed, where that cannot keep what the file is: it must be rewritten where
+  // it stands.
+  FileResult<bool> replaceThroughTemporary(const WalkedName& found, int old, ByteSource& source);
+  FileResult<int> createTemporary(const WalkedName& found, mode_t mode,
+                                  char (&temporary)[kTemporaryNameBytes]);
   // Opened without O_TRUNC; a regular file is locked, then truncated. A FIFO or device is
   // neither locked nor truncated.
-  std::optional<FileError> rewriteInPlace(const WalkedName& found, ByteSource& source);
-  std::optional<FileError> writeToStream(int stream, ByteSource& source);
-  // Leaves a file that holds the bytes already as it is, but for its modification time, as a
-  // watcher of the file expects after a run. False when it must be written; `held` is then a
-  // descriptor of it, or -1, whose closing may free its old blocks once it is replaced.
-  bool keepIfUnchanged(const WalkedName& found, ByteSource& source, int& held);
-  // Creates a file under a name that is free, out of sight until its bytes are all there.
-  // False, with nothing made, where the system cannot do it so.
-  bool createUnseen(const WalkedName& found, ByteSource& source, std::optional<FileError>& failure);
+  FileResult<> rewriteInPlace(const WalkedName& found, ByteSource& source);
+  FileResult<> writeToStream(int stream, ByteSource& source);
+  // Leaves the file open as `held`, when it holds the bytes already, as it is but for its
+  // modification time, as a watcher of the file expects after a run, and closes `held`; whether
+  // it did.
+  bool keepIfUnchanged(const WalkedName& found, ByteSource& source, int held);
+  // Creates a file under a name that is free, out of sight until its bytes are all there:
+  // whether it did, or a failure. It did not, with nothing made, where the system cannot do
+  // it so.
+  FileResult<bool> createUnseen(const WalkedName& found, ByteSource& source);
   // Once per folder, with a file just written there open as `descriptor`: the stale temporary
   // files of killed runs go.
   void sweepOnce(const WalkedFolder& folder, int descriptor);
@@ -260,26 +234,24 @@ class PosixFileSystem final : public FileSystem {
   NameWalk walk_;
 };
 
-std::unique_ptr<ReadableFile> PosixFileSystem::openForReading(const char* name, int& error) {
+FileResult<std::unique_ptr<ReadableFile>> PosixFileSystem::openForReading(const char* name) {
   // A FIFO opens at once, without waiting for a writer; read then as any file, it gives what a
   // writer connected to it sends, or, with none, its end at once. Nor is a terminal taken as
   // the controlling one.
   int descriptor = replacedFiles_.open(AT_FDCWD, name, O_RDONLY | O_NONBLOCK | O_NOCTTY);
-  if (descriptor < 0) {
-    error = errno;
-    return nullptr;
-  }
+  if (descriptor < 0)
+    return FileError{FileStep::open, errno};
   const int flags = ::fcntl(descriptor, F_GETFL);
   if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    error = errno;
+    const int error = errno;
     ::close(descriptor);
-    return nullptr;
+    return FileError{FileStep::open, error};
   }
   struct stat status {};
   std::uint64_t size = 0;
   if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode))
     size = static_cast<std::uint64_t>(status.st_size);
-  return std::make_unique<PosixReadableFile>(descriptor, size);
+  return std::unique_ptr<ReadableFile>(std::make_unique<DescriptorFile>(descriptor, size, kCalls));
 }
 
 std::string PosixFileSystem::currentFolder() const {
@@ -287,10 +259,10 @@ std::string PosixFileSystem::currentFolder() const {
   return ::getcwd(folder, sizeof folder) != nullptr ? folder : "";
 }
 
-std::optional<FileError> PosixFileSystem::replaceFile(std::string_view name, ByteSource& source) {
+FileResult<> PosixFileSystem::replaceFile(std::string_view name, ByteSource& source) {
   WalkedName found;
-  if (std::optional<FileError> failure = walk_.walk(name, found))
-    return failure;
+  if (FileResult<> walked = walk_.walk(name, found); !walked.ok())
+    return walked;
   switch (found.kind) {
     case NameKind::ownStream:
       return writeToStream(found.stream, source);
@@ -309,36 +281,37 @@ std::optional<FileError> PosixFileSystem::replaceFile(std::string_view name, Byt
 ReplaceForecast PosixFileSystem::foreseeReplace(std::string_view name) {
   ReplaceForecast forecast;
   WalkedName found;
-  forecast.failure = walk_.walk(name, found);
+  forecast.outcome = walk_.walk(name, found);
   forecast.kind = kindOf(found);
   forecast.identity = identityOf(name, found);
-  if (forecast.failure)
+  if (!forecast.outcome.ok())
     return forecast;
   // Rewritten in place: opened for writing where it stands, or under /proc as the kernel
   // resolves it, and never created there.
-  auto inPlace = [&found] {
-    if (int error = deniedAccess(found, found.base, W_OK, found.throughProc))
-      return std::optional<FileError>(FileError{FileStep::openInPlace, error});
+  auto inPlace = [&found]() -> FileResult<> {
+    if (FileResult<> access =
+            mayAccess(found, found.base, W_OK, found.throughProc, FileStep::openInPlace);
+        !access.ok())
+      return access;
     // A socket opens for no one.
     if (S_ISSOCK(found.status.st_mode))
-      return std::optional<FileError>(FileError{FileStep::openInPlace, ENXIO});
-    return std::optional<FileError>();
+      return FileError{FileStep::openInPlace, ENXIO};
+    return {};
   };
   switch (found.kind) {
     case NameKind::ownStream:
       break;
     case NameKind::fifoOrDevice:
-      forecast.failure = inPlace();
+      forecast.outcome = inPlace();
       break;
     case NameKind::absent:
-      if (found.throughProc)
-        forecast.failure = inPlace();
-      else if (int error = deniedAccess(found, ".", W_OK | X_OK, true))
-        forecast.failure = FileError{FileStep::createTemporary, error};
+      forecast.outcome = found.throughProc
+                             ? inPlace()
+                             : mayAccess(found, ".", W_OK | X_OK, true, FileStep::createTemporary);
       break;
     case NameKind::regularFile:
       if (found.throughProc)
-        forecast.failure = inPlace();
+        forecast.outcome = inPlace();
       else
         foreseeRegularFile(found, forecast);
       break;
@@ -359,105 +332,106 @@ void PosixFileSystem::foreseeRegularFile(const WalkedName& found, ReplaceForecas
     errno = EAGAIN;  // it changed while it was looked at
   }
   if (descriptor < 0)
-    forecast.readError = errno;
-  const int folderError = deniedAccess(found, ".", W_OK | X_OK, true);
-  const int fileError = deniedAccess(found, found.base, W_OK, false);
+    forecast.bytes = FileError{FileStep::open, errno};
+  const FileResult<> folder = mayAccess(found, ".", W_OK | X_OK, true, FileStep::createTemporary);
+  const FileResult<> file = mayAccess(found, found.base, W_OK, false, FileStep::openInPlace);
   bool inPlace = rewrittenWhereItStands(found.status, descriptor >= 0) ||
-                 (folderError != 0 && closedToNewFiles(folderError)) ||
+                 (!folder.ok() && closedToNewFiles(folder.error().code)) ||
                  !metadata_.canKeep(descriptor, found.status, *found.folder);
   // Leaving the file as it is sets its time, which only its owner may do.
   forecast.keptWhenSame = descriptor >= 0 &&
                           (found.status.st_uid == ::geteuid() || ::geteuid() == 0) &&
-                          fileError != EROFS;
-  if (inPlace && fileError != 0)
-    forecast.failure = FileError{FileStep::openInPlace, fileError};
-  else if (!inPlace && folderError != 0)
-    forecast.failure = FileError{FileStep::createTemporary, folderError};
+                          (file.ok() || file.error().code != EROFS);
+  forecast.outcome = inPlace ? file : folder;
   if (descriptor >= 0)
-    forecast.bytes =
-        std::make_unique<PosixReadableFile>(descriptor, static_cast<std::uint64_t>(opened.st_size));
+    forecast.bytes = std::unique_ptr<ReadableFile>(std::make_unique<DescriptorFile>(
+        descriptor, static_cast<std::uint64_t>(opened.st_size), kCalls));
 }
 
-std::optional<FileError> PosixFileSystem::createFile(const WalkedName& found, ByteSource& source) {
-  std::optional<FileError> failure;
-  if (createUnseen(found, source, failure))
-    return failure;
-  bool inPlace = false;
-  return replaceThroughTemporary(found, -1, source, inPlace);
+FileResult<> PosixFileSystem::createFile(const WalkedName& found, ByteSource& source) {
+  FileResult<bool> unseen = createUnseen(found, source);
+  if (!unseen.ok())
+    return unseen.error();
+  if (unseen.value())
+    return {};
+  FileResult<bool> replaced = replaceThroughTemporary(found, -1, source);
+  if (!replaced.ok())
+    return replaced.error();
+  return {};
 }
 
-std::optional<FileError> PosixFileSystem::replaceRegularFile(const WalkedName& found,
-                                                             ByteSource& source) {
-  int held = -1;
-  if (keepIfUnchanged(found, source, held))
-    return std::nullopt;
+FileResult<> PosixFileSystem::replaceRegularFile(const WalkedName& found, ByteSource& source) {
+  int held = replacedFiles_.open(found.folder->descriptor, found.base,
+                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (held >= 0 && keepIfUnchanged(found, source, held))
+    return {};
+  FileResult<> outcome;
   bool inPlace = rewrittenWhereItStands(found.status, held >= 0);
-  std::optional<FileError> failure;
-  if (!inPlace)
-    failure = replaceThroughTemporary(found, held, source, inPlace);
+  if (!inPlace) {
+    FileResult<bool> replaced = replaceThroughTemporary(found, held, source);
+    inPlace = replaced.ok() && !replaced.value();
+    if (!replaced.ok())
+      outcome = replaced.error();
+  }
   if (inPlace)
-    failure = rewriteInPlace(found, source);
+    outcome = rewriteInPlace(found, source);
   if (held >= 0)
     replacedFiles_.close(held);
-  return failure;
+  return outcome;
 }
 
-int PosixFileSystem::createTemporary(const WalkedName& found, mode_t mode,
-                                     char (&temporary)[kTemporaryNameBytes]) {
+FileResult<int> PosixFileSystem::createTemporary(const WalkedName& found, mode_t mode,
+                                                 char (&temporary)[kTemporaryNameBytes]) {
   const int folder = found.folder->descriptor;
-  for (int attempt = 0; attempt < kMostTemporaryNames; ++attempt) {
-    formatTemporaryName(temporary, sizeof temporary, processId_, counter_++);
-    noteTemporaryFile(folder, temporary);
-    int descriptor = replacedFiles_.open(folder, temporary, O_WRONLY | O_CREAT | O_EXCL, mode);
-    if (descriptor >= 0)
-      return descriptor;
-    const int error = errno;
-    forgetTemporaryFile();
-    if (error != EEXIST) {
-      errno = error;
-      return -1;
-    }
-  }
-  errno = EEXIST;
-  return -1;
+  return createUnderTemporaryName(temporary, sizeof temporary, 0, processId_, counter_,
+                                  [this, folder, mode](const char* name) -> FileResult<int> {
+                                    noteTemporaryFile(folder, name);
+                                    int descriptor = replacedFiles_.open(
+                                        folder, name, O_WRONLY | O_CREAT | O_EXCL, mode);
+                                    if (descriptor >= 0)
+                                      return descriptor;
+                                    const int error = errno;
+                                    forgetTemporaryFile();
+                                    return FileError{FileStep::createTemporary, error};
+                                  });
 }
 
-std::optional<FileError> PosixFileSystem::replaceThroughTemporary(const WalkedName& found, int old,
-                                                                  ByteSource& source,
-                                                                  bool& inPlace) {
+FileResult<bool> PosixFileSystem::replaceThroughTemporary(const WalkedName& found, int old,
+                                                          ByteSource& source) {
   const bool exists = old >= 0;
   const int folder = found.folder->descriptor;
   char temporary[kTemporaryNameBytes];
-  int descriptor =
+  FileResult<int> created =
       createTemporary(found, exists ? MetadataCopy::creationMode(found.status) : 0666, temporary);
-  if (descriptor < 0) {
-    int error = errno;
+  if (!created.ok()) {
     // A folder closed to new files may still hold a file that can be written.
-    inPlace = exists && closedToNewFiles(error);
-    return FileError{FileStep::createTemporary, error};
+    if (exists && closedToNewFiles(created.error().code))
+      return false;
+    return created.error();
   }
+  const int descriptor = created.value();
   if (exists && !metadata_.copy(old, descriptor, found.status, *found.folder)) {
     ::close(descriptor);
     ::unlinkat(folder, temporary, 0);
     forgetTemporaryFile();
-    inPlace = true;
-    return std::nullopt;
+    return false;
   }
-  std::optional<FileError> failure = writeAll(descriptor, source, false, false);
-  if (!failure)
+  FileResult<> outcome = writeAll(descriptor, source, false, false, kCalls);
+  if (outcome.ok())
     sweepOnce(*found.folder, descriptor);
-  if (::close(descriptor) != 0 && !failure)
-    failure = FileError{FileStep::close, errno};
-  if (!failure && ::renameat(folder, temporary, folder, found.base) != 0)
-    failure = FileError{FileStep::rename, errno};
-  if (failure)
+  if (::close(descriptor) != 0 && outcome.ok())
+    outcome = FileError{FileStep::close, errno};
+  if (outcome.ok() && ::renameat(folder, temporary, folder, found.base) != 0)
+    outcome = FileError{FileStep::rename, errno};
+  if (!outcome.ok())
     ::unlinkat(folder, temporary, 0);
   forgetTemporaryFile();
-  return failure;
+  if (!outcome.ok())
+    return outcome.error();
+  return true;
 }
 
-std::optional<FileError> PosixFileSystem::rewriteInPlace(const WalkedName& found,
-                                                         ByteSource& source) {
+FileResult<> PosixFileSystem::rewriteInPlace(const WalkedName& found, ByteSource& source) {
   // Never O_CREAT on a file that is there, never waiting for a FIFO's reader, never a
   // controlling terminal; through /proc the kernel follows its own links.
   int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY;
@@ -469,57 +443,49 @@ std::optional<FileError> PosixFileSystem::rewriteInPlace(const WalkedName& found
     return FileError{errno == ENXIO && fifo ? FileStep::noReader : FileStep::openInPlace, errno};
   }
   struct stat opened {};
-  std::optional<FileError> failure;
+  FileResult<> outcome;
   if (::fstat(descriptor, &opened) != 0)
-    failure = FileError{FileStep::openInPlace, errno};
+    outcome = FileError{FileStep::openInPlace, errno};
   const bool regular = S_ISREG(opened.st_mode);
-  if (!failure && regular && !lockExclusively(descriptor))
-    failure = FileError{FileStep::lock, EWOULDBLOCK};
-  if (!failure && regular && ::ftruncate(descriptor, 0) != 0)
-    failure = FileError{FileStep::truncate, errno};
-  if (!failure)
-    failure = writeAll(descriptor, source, !regular, true);
-  if (!failure && regular)
+  if (outcome.ok())
+    outcome = rewriteOpened(descriptor, regular, source, kCalls);
+  if (outcome.ok() && regular)
     sweepOnce(*found.folder, descriptor);
-  if (::close(descriptor) != 0 && !failure)
-    failure = FileError{FileStep::close, errno, true};
-  return failure;
+  if (::close(descriptor) != 0 && outcome.ok())
+    outcome = FileError{FileStep::close, errno, true};
+  return outcome;
 }
 
 // The stream is written as it stands, after whatever the run printed before: no truncation,
 // no rename, nothing opened.
-std::optional<FileError> PosixFileSystem::writeToStream(int stream, ByteSource& source) {
+FileResult<> PosixFileSystem::writeToStream(int stream, ByteSource& source) {
   struct stat status {};
   const bool regular = ::fstat(stream, &status) == 0 && S_ISREG(status.st_mode);
-  return writeAll(stream, source, !regular, true);
+  return writeAll(stream, source, !regular, true, kCalls);
 }
 
-bool PosixFileSystem::keepIfUnchanged(const WalkedName& found, ByteSource& source, int& held) {
-  held = replacedFiles_.open(found.folder->descriptor, found.base,
-                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-  if (held < 0 || static_cast<std::uint64_t>(found.status.st_size) != source.size())
+bool PosixFileSystem::keepIfUnchanged(const WalkedName& found, ByteSource& source, int held) {
+  if (static_cast<std::uint64_t>(found.status.st_size) != source.size())
     return false;
-  bool same = holdsBytes(held, source, compareBuffer_.get());
+  bool same = holdsBytes(held, source, compareBuffer_.get(), kCompareBytes, kCalls);
   source.rewind();
   const struct timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
   if (!same || ::futimens(held, times) != 0)
     return false;
   sweepOnce(*found.folder, held);
   ::close(held);
-  held = -1;
   return true;
 }
 
-bool PosixFileSystem::createUnseen(const WalkedName& found, ByteSource& source,
-                                   std::optional<FileError>& failure) {
+FileResult<bool> PosixFileSystem::createUnseen(const WalkedName& found, ByteSource& source) {
 #if defined(__linux__) && defined(O_TMPFILE)
   const int folder = found.folder->descriptor;
   int descriptor = replacedFiles_.open(folder, ".", O_TMPFILE | O_WRONLY, 0666);
   if (descriptor < 0)
     return false;
-  if ((failure = writeAll(descriptor, source, false, false))) {
+  if (FileResult<> written = writeAll(descriptor, source, false, false, kCalls); !written.ok()) {
     ::close(descriptor);
-    return true;
+    return written.error();
   }
   sweepOnce(*found.folder, descriptor);
   // The file gets its name only now; /proc names the open file for linkat.
@@ -527,8 +493,9 @@ bool PosixFileSystem::createUnseen(const WalkedName& found, ByteSource& source,
   std::snprintf(self, sizeof self, "/proc/self/fd/%d", descriptor);
   bool linked = ::linkat(AT_FDCWD, self, folder, found.base, AT_SYMLINK_FOLLOW) == 0;
   if (::close(descriptor) != 0 && linked) {
-    failure = FileError{FileStep::close, errno};
+    const int error = errno;
     ::unlinkat(folder, found.base, 0);
+    return FileError{FileStep::close, error};
   }
   // A name taken meanwhile by another run, or no /proc: a temporary file and a rename do it.
   if (!linked)
@@ -537,7 +504,6 @@ bool PosixFileSystem::createUnseen(const WalkedName& found, ByteSource& source,
 #else
   (void)found;
   (void)source;
-  (void)failure;
   return false;
 #endif
 }

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "files/file_system.h"
+#include "files/replace_steps.h"
+#include "files/temporary_name.h"
 #include "support/temporary_directory.h"
 
 #ifdef _WIN32
@@ -15,6 +17,7 @@
 #else
 #include <fcntl.h>
 #include <grp.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
@@ -23,9 +26,11 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <thread>
 #endif
 
 namespace ostrel {
@@ -55,7 +60,7 @@ class Bytes final : public ByteSource {
   std::size_t handedOut_ = 0;
 };
 
-std::optional<FileError> replace(FileSystem& files, const std::string& name, std::string bytes) {
+FileResult<> replace(FileSystem& files, const std::string& name, std::string bytes) {
   Bytes source(std::move(bytes));
   return files.replaceFile(name, source);
 }
@@ -74,9 +79,9 @@ TEST(SystemFileSystem, ReplacesFilesWholeAndLeavesNoTemporaryFile) {
   fs::create_directory("folder");
   writeBytes("old.txt", "old bytes that are longer");
   std::unique_ptr<FileSystem> files = makeSystemFileSystem();
-  EXPECT_FALSE(replace(*files, "old.txt", "new"));
-  EXPECT_FALSE(replace(*files, "new.txt", std::string(5000, 'n')));
-  EXPECT_FALSE(replace(*files, "folder/inner.txt", ""));
+  EXPECT_TRUE(replace(*files, "old.txt", "new").ok());
+  EXPECT_TRUE(replace(*files, "new.txt", std::string(5000, 'n')).ok());
+  EXPECT_TRUE(replace(*files, "folder/inner.txt", "").ok());
   EXPECT_EQ(readBytes("old.txt"), "new");
   EXPECT_EQ(readBytes("new.txt"), std::string(5000, 'n'));
   EXPECT_EQ(readBytes("folder/inner.txt"), "");
@@ -87,13 +92,14 @@ TEST(SystemFileSystem, ReportsTheStepThatFailed) {
   TemporaryDirectory directory;
   fs::create_directory("folder");
   std::unique_ptr<FileSystem> files = makeSystemFileSystem();
-  std::optional<FileError> missingFolder = replace(*files, "missing/out.txt", "x");
-  ASSERT_TRUE(missingFolder);
-  EXPECT_EQ(missingFolder->step, FileStep::reachFolder);
-  EXPECT_EQ(missingFolder->code, ENOENT);
-  std::optional<FileError> folder = replace(*files, "folder", "x");
-  ASSERT_TRUE(folder);
-  EXPECT_TRUE(folder->step == FileStep::openInPlace || folder->step == FileStep::rename);
+  FileResult<> missingFolder = replace(*files, "missing/out.txt", "x");
+  ASSERT_FALSE(missingFolder.ok());
+  EXPECT_EQ(missingFolder.error().step, FileStep::reachFolder);
+  EXPECT_EQ(missingFolder.error().code, ENOENT);
+  FileResult<> folder = replace(*files, "folder", "x");
+  ASSERT_FALSE(folder.ok());
+  EXPECT_TRUE(folder.error().step == FileStep::openInPlace ||
+              folder.error().step == FileStep::rename);
   EXPECT_TRUE(fs::is_directory("folder"));
   EXPECT_TRUE(leftovers().empty());
 }
@@ -106,29 +112,32 @@ TEST(SystemFileSystem, ControlFilesAreGuardedHoweverTheyAreNamed) {
   files->guard("periods.ctl");  // missing: its name is guarded all the same
   for (const char* name : {"dates.ctl", "./dates.ctl", "periods.ctl", "./periods.ctl"}) {
     SCOPED_TRACE(name);
-    std::optional<FileError> error = replace(*files, name, "output");
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->step, FileStep::guarded);
+    FileResult<> error = replace(*files, name, "output");
+    ASSERT_FALSE(error.ok());
+    EXPECT_EQ(error.error().step, FileStep::guarded);
   }
   EXPECT_EQ(readBytes("dates.ctl"), "control");
   EXPECT_FALSE(fs::exists("periods.ctl"));
-  EXPECT_FALSE(replace(*files, "dates.ctl.txt", "output"));
+  EXPECT_TRUE(replace(*files, "dates.ctl.txt", "output").ok());
 }
 
 TEST(SystemFileSystem, ReadsAFileAndTellsItsSize) {
   TemporaryDirectory directory;
   writeBytes("control.ctl", "0123456789");
   std::unique_ptr<FileSystem> files = makeSystemFileSystem();
-  int error = 0;
-  EXPECT_EQ(files->openForReading("missing.ctl", error), nullptr);
-  EXPECT_EQ(error, ENOENT);
-  std::unique_ptr<ReadableFile> file = files->openForReading("control.ctl", error);
-  ASSERT_NE(file, nullptr);
-  EXPECT_EQ(file->size(), 10u);
+  FileResult<std::unique_ptr<ReadableFile>> missing = files->openForReading("missing.ctl");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().step, FileStep::open);
+  EXPECT_EQ(missing.error().code, ENOENT);
+  FileResult<std::unique_ptr<ReadableFile>> opened = files->openForReading("control.ctl");
+  ASSERT_TRUE(opened.ok());
+  ReadableFile& file = *opened.value();
+  EXPECT_EQ(file.size(), 10u);
   char buffer[4];
   std::string read;
-  for (ReadResult got = file->read(buffer, 4); got.count > 0; got = file->read(buffer, 4))
-    read.append(buffer, got.count);
+  for (FileResult<std::size_t> got = file.read(buffer, 4); got.ok() && got.value() > 0;
+       got = file.read(buffer, 4))
+    read.append(buffer, got.value());
   EXPECT_EQ(read, "0123456789");
 }
 
@@ -149,7 +158,7 @@ TEST(SystemFileSystem, ATemporaryFileOfAnEndedRunGoesOnceAnHourOld) {
   {
     // Swept while other files are written, and done when the file system goes.
     std::unique_ptr<FileSystem> files = makeSystemFileSystem();
-    EXPECT_FALSE(replace(*files, "out.txt", "new"));
+    EXPECT_TRUE(replace(*files, "out.txt", "new").ok());
   }
   EXPECT_FALSE(fs::exists(stale));
   EXPECT_TRUE(fs::exists(young));
@@ -164,20 +173,89 @@ TEST(SystemFileSystem, AReplacedFileKeepsItsAttributes) {
   writeBytes("hidden.txt", "old");
   ASSERT_NE(SetFileAttributesA("hidden.txt", FILE_ATTRIBUTE_HIDDEN), 0);
   std::unique_ptr<FileSystem> files = makeSystemFileSystem();
-  EXPECT_FALSE(replace(*files, "hidden.txt", "new"));
+  EXPECT_TRUE(replace(*files, "hidden.txt", "new").ok());
   EXPECT_EQ(readBytes("hidden.txt"), "new");
   EXPECT_NE(GetFileAttributesA("hidden.txt") & FILE_ATTRIBUTE_HIDDEN, 0u);
   EXPECT_TRUE(leftovers().empty());
 }
 #endif
 
+// A file that holds its new bytes already is left alone, but a watcher of its time sees the run.
+// It is read-only, which a rewrite in place could not write, and which a replacement would
+// keep; the identity tells that it was not replaced. One of the same size but other bytes is
+// written.
+TEST(SystemFileSystem, AnUnchangedFileKeepsItselfAndGetsTheTimeOfTheRun) {
+  TemporaryDirectory directory;
+  writeBytes("same.txt", "same bytes\r\n");
+  writeBytes("other.txt", "old bytes\r\n");  // as long as the new ones
+  const fs::file_time_type longAgo = fs::last_write_time("same.txt") - std::chrono::hours(1000);
+  fs::last_write_time("same.txt", longAgo);
+  const auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  fs::permissions("same.txt", readOnly);
+  std::unique_ptr<FileSystem> files = makeSystemFileSystem();
+  const std::string same = files->foreseeReplace("same.txt").identity;
+  EXPECT_TRUE(files->foreseeReplace("same.txt").keptWhenSame);
+#ifdef _WIN32
+  // A reader that shares no writing, as a status bar may hold it: neither a replacement nor a
+  // rewrite could take the file now (and the system lets root write a read-only one).
+  HANDLE reader = CreateFileA("same.txt", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+#endif
+  EXPECT_TRUE(replace(*files, "same.txt", "same bytes\r\n").ok());
+#ifdef _WIN32
+  CloseHandle(reader);
+#endif
+  EXPECT_TRUE(replace(*files, "other.txt", "new bytes\r\n").ok());
+  EXPECT_EQ(files->foreseeReplace("same.txt").identity, same);
+  EXPECT_GT(fs::last_write_time("same.txt"), longAgo + std::chrono::hours(999));
+  fs::permissions("same.txt", fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_EQ(readBytes("same.txt"), "same bytes\r\n");
+  EXPECT_EQ(readBytes("other.txt"), "new bytes\r\n");
+  EXPECT_TRUE(leftovers().empty());
+}
+
+unsigned long thisProcess() {
+#ifdef _WIN32
+  return GetCurrentProcessId();
+#else
+  return static_cast<unsigned long>(::getpid());
+#endif
+}
+
+// Temporary names that are taken are passed over; once every name tried is taken, replacing
+// fails and the file keeps its old bytes. The names taken stay.
+TEST(SystemFileSystem, TakenTemporaryNamesArePassedOver) {
+  TemporaryDirectory directory;
+  writeBytes("out.txt", "old");
+  char name[64];
+  auto take = [&name](unsigned first, unsigned count) {
+    for (unsigned counter = first; counter < first + count; ++counter) {
+      formatTemporaryName(name, sizeof name, thisProcess(), counter);
+      writeBytes(name, "taken");
+    }
+  };
+  take(0, 2);
+  std::unique_ptr<FileSystem> files = makeSystemFileSystem();
+  EXPECT_TRUE(replace(*files, "out.txt", "new").ok());
+  EXPECT_EQ(readBytes("out.txt"), "new");
+  take(3, kMostTemporaryNames);  // the first replacement took the name of counter 2
+  FileResult<> replaced = replace(*files, "out.txt", "newer");
+  ASSERT_FALSE(replaced.ok());
+  EXPECT_EQ(replaced.error().step, FileStep::createTemporary);
+  EXPECT_EQ(replaced.error().code, EEXIST);
+  EXPECT_EQ(readBytes("out.txt"), "new");
+  EXPECT_EQ(leftovers().size(), 2u + kMostTemporaryNames);
+}
+
 // What replaceFile would meet, as foreseeReplace tells it, when the new bytes differ from the old.
-std::string outcome(const std::optional<FileError>& failure) {
-  if (!failure)
+std::string outcome(const FileResult<>& replaced) {
+  if (replaced.ok())
     return "written";
-  std::string text = std::to_string(static_cast<int>(failure->step));
-  text.append(" ").append(std::to_string(failure->code));
-  return text.append(failure->inPlace ? " in place" : "");
+  const FileError& failure = replaced.error();
+  std::string text = std::to_string(static_cast<int>(failure.step));
+  text.append(" ").append(std::to_string(failure.code));
+  return text.append(failure.inPlace ? " in place" : "");
 }
 
 // Every name below the current folder with its size and modification time.
@@ -210,15 +288,18 @@ TEST(SystemFileSystem, ForeseesWhatReplacingMeetsAndChangesNothing) {
   EXPECT_EQ(forecasts[0].kind, OutputKind::absent);
   EXPECT_EQ(forecasts[2].kind, OutputKind::otherFile);
   ASSERT_EQ(forecasts[3].kind, OutputKind::regularFile);
-  ASSERT_NE(forecasts[3].bytes, nullptr);
+  ASSERT_TRUE(forecasts[3].bytes.ok());
+  ASSERT_NE(forecasts[3].bytes.value(), nullptr);
+  ReadableFile& old = *forecasts[3].bytes.value();
   char buffer[64];
-  ReadResult read = forecasts[3].bytes->read(buffer, sizeof buffer);
-  EXPECT_EQ(std::string(buffer, read.count), "old bytes");
-  EXPECT_EQ(forecasts[3].bytes->size(), 9u);
+  FileResult<std::size_t> read = old.read(buffer, sizeof buffer);
+  ASSERT_TRUE(read.ok());
+  EXPECT_EQ(std::string(buffer, read.value()), "old bytes");
+  EXPECT_EQ(old.size(), 9u);
   forecasts.clear();  // closes the files it opened
   for (const char* name : names) {
     SCOPED_TRACE(name);
-    std::optional<FileError> foreseen = files->foreseeReplace(name).failure;
+    FileResult<> foreseen = files->foreseeReplace(name).outcome;
     EXPECT_EQ(outcome(foreseen), outcome(replace(*files, name, "new bytes")));
   }
   // Two spellings of one file, and of one file yet to be made, are one file.
@@ -245,7 +326,7 @@ TEST(SystemFileSystem, NamesAreWalkedAsTheKernelWalksThem) {
        {std::string("through/middle.txt"), std::string("real/../real/./dots.txt"),
         std::string("real//twice.txt"), absolute, std::string("chain.txt")}) {
     SCOPED_TRACE(name);
-    EXPECT_FALSE(replace(*files, name, name));
+    EXPECT_TRUE(replace(*files, name, name).ok());
   }
   EXPECT_EQ(readBytes("real/middle.txt"), "through/middle.txt");
   EXPECT_EQ(readBytes("real/dots.txt"), "real/../real/./dots.txt");
@@ -253,17 +334,52 @@ TEST(SystemFileSystem, NamesAreWalkedAsTheKernelWalksThem) {
   EXPECT_EQ(readBytes("real/named.txt"), absolute);
   EXPECT_EQ(readBytes("real/absolute.txt"), "chain.txt");
   EXPECT_TRUE(fs::is_symlink("chain.txt") && fs::is_symlink("through"));
-  std::optional<FileError> loop = replace(*files, "loop-a", "x");
-  ASSERT_TRUE(loop);
-  EXPECT_EQ(loop->code, ELOOP);
-  std::optional<FileError> folder = replace(*files, "real/", "x");
-  ASSERT_TRUE(folder);
-  EXPECT_EQ(folder->code, EISDIR);
-  std::optional<FileError> notFolder = replace(*files, "chain.txt/x", "x");
-  ASSERT_TRUE(notFolder);
-  EXPECT_EQ(notFolder->step, FileStep::reachFolder);
-  EXPECT_EQ(notFolder->code, ENOTDIR);
+  FileResult<> loop = replace(*files, "loop-a", "x");
+  ASSERT_FALSE(loop.ok());
+  EXPECT_EQ(loop.error().code, ELOOP);
+  FileResult<> folder = replace(*files, "real/", "x");
+  ASSERT_FALSE(folder.ok());
+  EXPECT_EQ(folder.error().code, EISDIR);
+  FileResult<> notFolder = replace(*files, "chain.txt/x", "x");
+  ASSERT_FALSE(notFolder.ok());
+  EXPECT_EQ(notFolder.error().step, FileStep::reachFolder);
+  EXPECT_EQ(notFolder.error().code, ENOTDIR);
   EXPECT_TRUE(leftovers().empty());
+}
+
+void noteSignal(int) {}
+
+// A signal that comes while a read waits interrupts it (no SA_RESTART here); the read, which
+// every read of a file and every comparison with the new bytes goes through, is made again.
+TEST(SystemFileSystem, AReadInterruptedByASignalIsMadeAgain) {
+  TemporaryDirectory directory;
+  ASSERT_EQ(::mkfifo("slow.fifo", 0666), 0);
+  struct sigaction interrupting {};
+  interrupting.sa_handler = noteSignal;
+  struct sigaction previous {};
+  ASSERT_EQ(::sigaction(SIGUSR1, &interrupting, &previous), 0);
+  const pthread_t reader = ::pthread_self();
+  std::atomic<bool> connected{false};
+  std::thread writer([reader, &connected] {
+    int descriptor = ::open("slow.fifo", O_WRONLY);  // until the file system opens it
+    connected = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::pthread_kill(reader, SIGUSR1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    (void)!::write(descriptor, "late", 4);
+    ::close(descriptor);
+  });
+  std::unique_ptr<FileSystem> files = makeSystemFileSystem();
+  FileResult<std::unique_ptr<ReadableFile>> opened = files->openForReading("slow.fifo");
+  while (!connected)  // with no writer yet, the read would find the end at once
+    std::this_thread::yield();
+  char buffer[16];
+  FileResult<std::size_t> read =
+      opened.ok() ? opened.value()->read(buffer, sizeof buffer) : opened.error();
+  writer.join();
+  ::sigaction(SIGUSR1, &previous, nullptr);
+  ASSERT_TRUE(read.ok()) << read.error().code;
+  EXPECT_EQ(std::string(buffer, read.value()), "late");
 }
 
 // A file rewritten in place is locked while it is emptied and written; another run's lock is
@@ -277,14 +393,14 @@ TEST(SystemFileSystem, ARewriteInPlaceWaitsForAnotherRunsLockTwoSecondsAtMost) {
   ASSERT_EQ(::flock(other, LOCK_EX), 0);
   std::unique_ptr<FileSystem> files = makeSystemFileSystem();
   auto begin = std::chrono::steady_clock::now();
-  std::optional<FileError> error = replace(*files, "linked.txt", "new");
+  FileResult<> error = replace(*files, "linked.txt", "new");
   auto waited = std::chrono::steady_clock::now() - begin;
-  ASSERT_TRUE(error);
-  EXPECT_EQ(error->step, FileStep::lock);
+  ASSERT_FALSE(error.ok());
+  EXPECT_EQ(error.error().step, FileStep::lock);
   EXPECT_EQ(readBytes("linked.txt"), "old bytes");
   EXPECT_GE(waited, std::chrono::milliseconds(1900));
   ::close(other);
-  EXPECT_FALSE(replace(*files, "linked.txt", "new"));
+  EXPECT_TRUE(replace(*files, "linked.txt", "new").ok());
   EXPECT_EQ(readBytes("other.txt"), "new");
 }
 
@@ -302,33 +418,13 @@ TEST(SystemFileSystem, KeepsPermissionBitsAndGivesNewFilesTheUsualOnes) {
   writeBytes("open.txt", "x");
   ::chmod("open.txt", 0666);  // more than the umask lets a new file have
   std::unique_ptr<FileSystem> files = makeSystemFileSystem();
-  EXPECT_FALSE(replace(*files, "private.txt", "new"));
-  EXPECT_FALSE(replace(*files, "open.txt", "new"));
-  EXPECT_FALSE(replace(*files, "created.txt", "new"));
+  EXPECT_TRUE(replace(*files, "private.txt", "new").ok());
+  EXPECT_TRUE(replace(*files, "open.txt", "new").ok());
+  EXPECT_TRUE(replace(*files, "created.txt", "new").ok());
   ::umask(previous);
   EXPECT_EQ(modeOf("private.txt"), 0600u);
   EXPECT_EQ(modeOf("open.txt"), 0666u);
   EXPECT_EQ(modeOf("created.txt"), 0640u);
-}
-
-// A file that holds its new bytes already is left alone, but a watcher of its time sees the run.
-TEST(SystemFileSystem, AnUnchangedFileKeepsItselfAndGetsTheTimeOfTheRun) {
-  TemporaryDirectory directory;
-  writeBytes("same.txt", "same bytes\r\n");
-  writeBytes("other.txt", "old bytes\r\n");  // as long as the new ones
-  const struct timespec longAgo[2] = {{1000000000, 0}, {1000000000, 0}};
-  ::utimensat(AT_FDCWD, "same.txt", longAgo, 0);
-  struct stat before {};
-  ::stat("same.txt", &before);
-  std::unique_ptr<FileSystem> files = makeSystemFileSystem();
-  EXPECT_FALSE(replace(*files, "same.txt", "same bytes\r\n"));
-  EXPECT_FALSE(replace(*files, "other.txt", "new bytes\r\n"));
-  struct stat after {};
-  ::stat("same.txt", &after);
-  EXPECT_EQ(after.st_ino, before.st_ino);
-  EXPECT_GT(after.st_mtime, before.st_mtime + 1000);
-  EXPECT_EQ(readBytes("same.txt"), "same bytes\r\n");
-  EXPECT_EQ(readBytes("other.txt"), "new bytes\r\n");
 }
 
 TEST(SystemFileSystem, ASymbolicLinkStaysALink) {
@@ -339,13 +435,13 @@ TEST(SystemFileSystem, ASymbolicLinkStaysALink) {
   fs::create_symlink("target.txt", "real/relative.txt");  // relative to its own folder
   fs::create_symlink("real/created.txt", "dangling.txt");
   std::unique_ptr<FileSystem> files = makeSystemFileSystem();
-  EXPECT_FALSE(replace(*files, "link.txt", "through the link"));
+  EXPECT_TRUE(replace(*files, "link.txt", "through the link").ok());
   EXPECT_TRUE(fs::is_symlink("link.txt"));
   EXPECT_EQ(readBytes("real/target.txt"), "through the link");
-  EXPECT_FALSE(replace(*files, "real/relative.txt", "relative"));
+  EXPECT_TRUE(replace(*files, "real/relative.txt", "relative").ok());
   EXPECT_TRUE(fs::is_symlink("real/relative.txt"));
   EXPECT_EQ(readBytes("real/target.txt"), "relative");
-  EXPECT_FALSE(replace(*files, "dangling.txt", "created"));
+  EXPECT_TRUE(replace(*files, "dangling.txt", "created").ok());
   EXPECT_TRUE(fs::is_symlink("dangling.txt"));
   EXPECT_EQ(readBytes("real/created.txt"), "created");
   EXPECT_TRUE(leftovers().empty());
@@ -356,15 +452,15 @@ TEST(SystemFileSystem, HardLinksAndDevicesAreWrittenInPlace) {
   writeBytes("one.txt", "old");
   fs::create_hard_link("one.txt", "two.txt");
   std::unique_ptr<FileSystem> files = makeSystemFileSystem();
-  EXPECT_FALSE(replace(*files, "one.txt", "both names"));
+  EXPECT_TRUE(replace(*files, "one.txt", "both names").ok());
   EXPECT_EQ(readBytes("two.txt"), "both names");
   EXPECT_EQ(fs::hard_link_count("one.txt"), 2u);
   if (fs::exists("/dev/full")) {
-    std::optional<FileError> error = replace(*files, "/dev/full", "x");
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->step, FileStep::write);
-    EXPECT_EQ(error->code, ENOSPC);
-    EXPECT_TRUE(error->inPlace);
+    FileResult<> error = replace(*files, "/dev/full", "x");
+    ASSERT_FALSE(error.ok());
+    EXPECT_EQ(error.error().step, FileStep::write);
+    EXPECT_EQ(error.error().code, ENOSPC);
+    EXPECT_TRUE(error.error().inPlace);
   }
 }
 
@@ -379,13 +475,13 @@ TEST(SystemFileSystem, AFailedWriteKeepsTheOldBytesAndRemovesTheTemporaryFile) {
   small.rlim_cur = 4096;
   auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  std::optional<FileError> error = replace(*files, "kept.txt", std::string(10000, 'n'));
+  FileResult<> error = replace(*files, "kept.txt", std::string(10000, 'n'));
   ::setrlimit(RLIMIT_FSIZE, &previous);
   std::signal(SIGXFSZ, previousHandler);
-  ASSERT_TRUE(error);
-  EXPECT_EQ(error->step, FileStep::write);
-  EXPECT_EQ(error->code, EFBIG);
-  EXPECT_FALSE(error->inPlace);
+  ASSERT_FALSE(error.ok());
+  EXPECT_EQ(error.error().step, FileStep::write);
+  EXPECT_EQ(error.error().code, EFBIG);
+  EXPECT_FALSE(error.error().inPlace);
   EXPECT_EQ(readBytes("kept.txt"), "old bytes");
   EXPECT_TRUE(leftovers().empty());
 }
@@ -397,7 +493,7 @@ TEST(SystemFileSystem, AFileOfAnotherOwnerKeepsItsOwner) {
   writeBytes("theirs.txt", "old");
   ASSERT_EQ(::chown("theirs.txt", 12345, 23456), 0);
   std::unique_ptr<FileSystem> files = makeSystemFileSystem();
-  EXPECT_FALSE(replace(*files, "theirs.txt", "new"));
+  EXPECT_TRUE(replace(*files, "theirs.txt", "new").ok());
   struct stat status {};
   ASSERT_EQ(::stat("theirs.txt", &status), 0);
   EXPECT_EQ(status.st_uid, 12345u);
@@ -593,12 +689,13 @@ TEST(SystemFileSystem, ForeseesTheOutcomeOfEveryKindOfName) {
     std::unique_ptr<FileSystem> files = makeSystemFileSystem();
     files->guard("dates.ctl");
     ReplaceForecast fifo = files->foreseeReplace("fifo");
-    out += fifo.kind == OutputKind::fifo && !fifo.failure ? "" : "the FIFO is not told as one\n";
+    out +=
+        fifo.kind == OutputKind::fifo && fifo.outcome.ok() ? "" : "the FIFO is not told as one\n";
     for (const Situation* situation : situations) {
       ReplaceForecast forecast = files->foreseeReplace(situation->name);
       bool kept = situation->sameBytes && forecast.keptWhenSame;
       out.append(situation->name).append(": ");
-      out.append(outcome(kept ? std::nullopt : forecast.failure));
+      out.append(outcome(kept ? FileResult<>() : forecast.outcome));
       out += forecast.kind == OutputKind::regularFile ? " (a file)\n" : "\n";
     }
   });
@@ -612,10 +709,10 @@ TEST(SystemFileSystem, ForeseesTheOutcomeOfEveryKindOfName) {
     for (const Situation* situation : situations) {
       struct stat status {};
       bool regular = ::stat(situation->name, &status) == 0 && S_ISREG(status.st_mode);
-      std::optional<FileError> failure =
+      FileResult<> failure =
           replace(*files, situation->name, situation->sameBytes ? "same" : "new");
       // A link refused is not followed, and under /proc the kernel resolves the name.
-      regular = regular && !(failure && failure->step == FileStep::linkRefused) &&
+      regular = regular && !(!failure.ok() && failure.error().step == FileStep::linkRefused) &&
                 !std::string_view(situation->name).starts_with("/proc/");
       out.append(situation->name).append(": ").append(outcome(failure));
       out += regular ? " (a file)\n" : "\n";
@@ -633,13 +730,13 @@ TEST(SystemFileSystem, AClosedFolderWithAWritableFileIsWrittenInPlace) {
   writeBytes("closed/open.txt", "old");
   ::chmod("closed", 0555);
   std::unique_ptr<FileSystem> files = makeSystemFileSystem();
-  EXPECT_FALSE(replace(*files, "closed/open.txt", "new"));
-  std::optional<FileError> error = replace(*files, "closed/new.txt", "new");
+  EXPECT_TRUE(replace(*files, "closed/open.txt", "new").ok());
+  FileResult<> error = replace(*files, "closed/new.txt", "new");
   ::chmod("closed", 0755);
   EXPECT_EQ(readBytes("closed/open.txt"), "new");
-  ASSERT_TRUE(error);
-  EXPECT_EQ(error->step, FileStep::createTemporary);
-  EXPECT_EQ(error->code, EACCES);
+  ASSERT_FALSE(error.ok());
+  EXPECT_EQ(error.error().step, FileStep::createTemporary);
+  EXPECT_EQ(error.error().code, EACCES);
 }
 #endif
 

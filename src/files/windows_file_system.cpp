@@ -16,13 +16,14 @@
 #include <vector>
 
 #include "files/file_system.h"
+#include "files/replace_steps.h"
 #include "files/temporary_name.h"
 
 namespace ostrel {
 namespace {
 
 constexpr std::size_t kPathBytes = 4096;
-constexpr int kMostTemporaryNames = 100;
+constexpr std::size_t kCompareBytes = std::size_t{64} << 10;
 constexpr int kMoveAttempts = 10;
 constexpr DWORD kMoveRetryMilliseconds = 50;
 // How long another run may hold a file that is rewritten in place before it counts as not
@@ -65,38 +66,38 @@ std::string_view folderOf(std::string_view name) {
   return name.substr(0, end);
 }
 
-class WindowsReadableFile final : public ReadableFile {
- public:
-  WindowsReadableFile(int descriptor, std::uint64_t size) : descriptor_(descriptor), size_(size) {}
-  ~WindowsReadableFile() override { _close(descriptor_); }
-
-  ReadResult read(char* into, std::size_t capacity) override {
-    unsigned count = capacity > 0x40000000u ? 0x40000000u : static_cast<unsigned>(capacity);
-    int got = _read(descriptor_, into, count);
-    if (got < 0)
-      return {0, errno};
-    return {static_cast<std::size_t>(got), 0};
-  }
-  std::uint64_t size() const override { return size_; }
-
- private:
-  int descriptor_;
-  std::uint64_t size_;
-};
-
-int writeAll(int descriptor, ByteSource& source) {
-  for (std::string_view piece = source.next(); !piece.empty(); piece = source.next()) {
-    while (!piece.empty()) {
-      unsigned count =
-          piece.size() > 0x40000000u ? 0x40000000u : static_cast<unsigned>(piece.size());
-      int written = _write(descriptor, piece.data(), count);
-      if (written <= 0)
-        return written < 0 ? errno : ENOSPC;
-      piece.remove_prefix(static_cast<std::size_t>(written));
-    }
-  }
-  return 0;
+// The C runtime takes at most an int's worth of bytes at once.
+unsigned callBytes(std::size_t bytes) {
+  return bytes > 0x40000000u ? 0x40000000u : static_cast<unsigned>(bytes);
 }
+
+FileResult<std::size_t> readSome(int descriptor, char* into, std::size_t capacity) {
+  int got = _read(descriptor, into, callBytes(capacity));
+  if (got < 0)
+    return FileError{FileStep::read, errno};
+  return static_cast<std::size_t>(got);
+}
+
+// Nothing written here blocks for long, so nothing waits.
+FileResult<std::size_t> writeSome(int descriptor, std::string_view bytes, bool) {
+  int written = _write(descriptor, bytes.data(), callBytes(bytes.size()));
+  if (written < 0)
+    return FileError{FileStep::write, errno};
+  return static_cast<std::size_t>(written);
+}
+
+// The file was opened shared with no other writer, which locks it.
+FileResult<> lockOpened(int) {
+  return {};
+}
+
+FileResult<> truncateToNothing(int descriptor) {
+  if (_chsize_s(descriptor, 0) != 0)
+    return FileError{FileStep::truncate, errno};
+  return {};
+}
+
+constexpr DescriptorCalls kCalls = {writeSome, readSome, lockOpened, truncateToNothing, _close};
 
 // What a name is now: whether it exists, and if so its file's identity and kind.
 struct FileFacts {
@@ -109,13 +110,15 @@ struct FileFacts {
   DWORD indexLow = 0;
 };
 
-bool inspect(const char* name, FileFacts& facts, int& error) {
+// What stands at `name`; FileStep::inspect when it cannot be told.
+FileResult<FileFacts> inspect(const char* name) {
+  FileFacts facts;
   DWORD attributes = GetFileAttributesA(name);
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     DWORD failure = GetLastError();
-    error = errnoOf(failure);
-    facts.exists = false;
-    return failure == ERROR_FILE_NOT_FOUND || failure == ERROR_PATH_NOT_FOUND;
+    if (failure == ERROR_FILE_NOT_FOUND || failure == ERROR_PATH_NOT_FOUND)
+      return facts;
+    return FileError{FileStep::inspect, errnoOf(failure)};
   }
   facts.exists = true;
   facts.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
@@ -123,7 +126,7 @@ bool inspect(const char* name, FileFacts& facts, int& error) {
                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     facts.plainFile = false;
-    return true;
+    return facts;
   }
   BY_HANDLE_FILE_INFORMATION information{};
   facts.plainFile = GetFileType(handle) == FILE_TYPE_DISK &&
@@ -134,7 +137,12 @@ bool inspect(const char* name, FileFacts& facts, int& error) {
   facts.indexHigh = information.nFileIndexHigh;
   facts.indexLow = information.nFileIndexLow;
   CloseHandle(handle);
-  return true;
+  return facts;
+}
+
+// What a guarded file is told apart by.
+GuardedFiles::Identity identityOf(const FileFacts& facts) {
+  return {facts.volume, (std::uint64_t{facts.indexHigh} << 32) | facts.indexLow};
 }
 
 // The full path of `name` in lower case, for names of files that do not exist yet.
@@ -152,38 +160,35 @@ std::string fullPathOf(const char* name) {
   return path;
 }
 
-struct GuardedFile {
-  FileFacts facts;
-  std::string fullPath;
-};
-
 class WindowsFileSystem final : public FileSystem {
  public:
-  WindowsFileSystem() : processId_(GetCurrentProcessId()) {}
+  WindowsFileSystem()
+      : processId_(GetCurrentProcessId()), compareBuffer_(new char[kCompareBytes]) {}
 
-  std::unique_ptr<ReadableFile> openForReading(const char* name, int& error) override {
+  FileResult<std::unique_ptr<ReadableFile>> openForReading(const char* name) override {
     int descriptor = _open(name, _O_RDONLY | _O_BINARY);
-    if (descriptor < 0) {
-      error = errno;
-      return nullptr;
-    }
+    if (descriptor < 0)
+      return FileError{FileStep::open, errno};
     struct _stat64 status {};
     std::uint64_t size = 0;
     if (_fstat64(descriptor, &status) == 0 && (status.st_mode & _S_IFREG) != 0)
       size = static_cast<std::uint64_t>(status.st_size);
-    return std::make_unique<WindowsReadableFile>(descriptor, size);
+    return std::unique_ptr<ReadableFile>(
+        std::make_unique<DescriptorFile>(descriptor, size, kCalls));
   }
 
-  std::optional<FileError> replaceFile(std::string_view name, ByteSource& source) override;
+  FileResult<> replaceFile(std::string_view name, ByteSource& source) override;
   ReplaceForecast foreseeReplace(std::string_view name) override;
 
+  // A file yet to be made is told by its full path, its folder by none.
   void guard(const char* name) override {
-    GuardedFile file;
-    int error = 0;
-    if (!inspect(name, file.facts, error))
+    FileResult<FileFacts> facts = inspect(name);
+    if (!facts.ok())
       return;
-    file.fullPath = fullPathOf(name);
-    guarded_.push_back(file);
+    if (facts.value().exists)
+      guarded_.addFile(identityOf(facts.value()));
+    else
+      guarded_.addAbsent({}, fullPathOf(name));
   }
 
   std::string currentFolder() const override {
@@ -193,73 +198,62 @@ class WindowsFileSystem final : public FileSystem {
 
  private:
   bool isGuarded(const char* name, const FileFacts& facts) const {
-    for (const GuardedFile& file : guarded_) {
-      if (file.facts.exists && facts.exists) {
-        if (file.facts.volume == facts.volume && file.facts.indexHigh == facts.indexHigh &&
-            file.facts.indexLow == facts.indexLow)
-          return true;
-      } else if (!file.facts.exists && !facts.exists && file.fullPath == fullPathOf(name)) {
-        return true;
-      }
-    }
-    return false;
+    return facts.exists ? guarded_.holdsFile(identityOf(facts))
+                        : guarded_.holdsAbsent({}, fullPathOf(name));
   }
 
-  int createTemporary(std::string_view name, char (&temporary)[kPathBytes]) {
+  FileResult<int> createTemporary(std::string_view name, char (&temporary)[kPathBytes]) {
     std::string_view folder = folderOf(name);
-    if (folder.size() >= sizeof temporary) {
-      errno = ENAMETOOLONG;
-      return -1;
-    }
+    if (folder.size() >= sizeof temporary)
+      return FileError{FileStep::createTemporary, ENAMETOOLONG};
     folder.copy(temporary, folder.size());
-    for (int attempt = 0; attempt < kMostTemporaryNames; ++attempt) {
-      if (formatTemporaryName(temporary + folder.size(), sizeof temporary - folder.size(),
-                              processId_, counter_++) == 0) {
-        errno = ENAMETOOLONG;
-        return -1;
-      }
-      int descriptor =
-          _open(temporary, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-      if (descriptor >= 0 || errno != EEXIST)
-        return descriptor;
-    }
-    errno = EEXIST;
-    return -1;
+    return createUnderTemporaryName(temporary, sizeof temporary, folder.size(), processId_,
+                                    counter_, [](const char* path) -> FileResult<int> {
+                                      int descriptor =
+                                          _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+                                                _S_IREAD | _S_IWRITE);
+                                      if (descriptor < 0)
+                                        return FileError{FileStep::createTemporary, errno};
+                                      return descriptor;
+                                    });
   }
 
   // A reader that holds the file open makes the move fail for a moment; it is tried again.
-  static int moveOver(const char* from, const char* to) {
+  static FileResult<> moveOver(const char* from, const char* to) {
     for (int attempt = 1;; ++attempt) {
       if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0)
-        return 0;
+        return {};
       DWORD error = GetLastError();
       bool held = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
                   error == ERROR_LOCK_VIOLATION;
       if (!held || attempt == kMoveAttempts)
-        return errnoOf(error);
+        return FileError{FileStep::rename, errnoOf(error)};
       Sleep(kMoveRetryMilliseconds);
     }
   }
 
   // ReplaceFile keeps the old file's security descriptor, attributes and streams, which a
-  // move would give up for the temporary file's. Sets `inPlace` where it cannot merge them.
-  static int replaceOver(const char* from, const char* to, bool& inPlace) {
+  // move would give up for the temporary file's: whether it did. It did not, with nothing
+  // changed, where it cannot merge them: the file must be rewritten where it stands.
+  static FileResult<bool> replaceOver(const char* from, const char* to) {
     for (int attempt = 1;; ++attempt) {
       if (ReplaceFileA(to, from, nullptr, 0, nullptr, nullptr) != 0)
-        return 0;
+        return true;
       DWORD error = GetLastError();
       // The old file went meanwhile, or ReplaceFile removed it and could not finish: the
       // temporary file simply takes the name.
-      if (error == ERROR_FILE_NOT_FOUND || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT)
-        return moveOver(from, to);
+      if (error == ERROR_FILE_NOT_FOUND || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT) {
+        FileResult<> moved = moveOver(from, to);
+        if (!moved.ok())
+          return moved.error();
+        return true;
+      }
       bool held = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
                   error == ERROR_LOCK_VIOLATION || error == ERROR_UNABLE_TO_REMOVE_REPLACED;
-      if (!held) {
-        inPlace = true;
-        return 0;
-      }
+      if (!held)
+        return false;
       if (attempt == kMoveAttempts)
-        return errnoOf(error);
+        return FileError{FileStep::rename, errnoOf(error)};
       Sleep(kMoveRetryMilliseconds);
     }
   }
@@ -267,7 +261,7 @@ class WindowsFileSystem final : public FileSystem {
   // Opened without truncating it and without sharing it with another writer, so that two runs
   // at once take turns (each waits at most kMostWaitForLockMilliseconds); a file on a disk is
   // then emptied and written, a device only written.
-  static std::optional<FileError> rewriteInPlace(const char* name, ByteSource& source) {
+  static FileResult<> rewriteInPlace(const char* name, ByteSource& source) {
     HANDLE handle = INVALID_HANDLE_VALUE;
     for (DWORD waited = 0;; waited += kMoveRetryMilliseconds) {
       handle = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
@@ -287,17 +281,20 @@ class WindowsFileSystem final : public FileSystem {
       CloseHandle(handle);
       return FileError{FileStep::openInPlace, EMFILE};
     }
-    std::optional<FileError> failure;
-    if (onDisk && _chsize_s(descriptor, 0) != 0)
-      failure = FileError{FileStep::truncate, errno};
-    if (!failure) {
-      if (int error = writeAll(descriptor, source))
-        failure = FileError{FileStep::write, error, true};
-    }
-    if (_close(descriptor) != 0 && !failure)
-      failure = FileError{FileStep::close, errno, true};
-    return failure;
+    FileResult<> outcome = rewriteOpened(descriptor, onDisk, source, kCalls);
+    if (_close(descriptor) != 0 && outcome.ok())
+      outcome = FileError{FileStep::close, errno, true};
+    return outcome;
   }
+
+  void foreseeBytes(const char* path, ReplaceForecast& forecast);
+  // Leaves a file that holds the bytes already as it is, but for its modification time, as a
+  // watcher of the file expects after a run; whether it did.
+  bool keepIfUnchanged(const char* path, ByteSource& source);
+  // Writes through a temporary file put in place of the name: whether it did, or a failure.
+  // It did not, with nothing changed, where the file must be rewritten where it stands.
+  FileResult<bool> replaceThroughTemporary(std::string_view name, const char* path, bool exists,
+                                           ByteSource& source);
 
   // Once per folder, with the file just written there: the temporary files that runs ended
   // while they wrote left behind go, once an hour old by that file's time and their process
@@ -306,7 +303,9 @@ class WindowsFileSystem final : public FileSystem {
 
   DWORD processId_;
   unsigned counter_ = 0;
-  std::vector<GuardedFile> guarded_;
+  // Made once, so that no file costs an allocation.
+  std::unique_ptr<char[]> compareBuffer_;
+  GuardedFiles guarded_;
   std::vector<std::string> swept_;  // full paths of the folders swept, in lower case
 };
 
@@ -361,6 +360,25 @@ void WindowsFileSystem::sweepOnce(std::string_view folder, const char* written) 
   FindClose(search);
 }
 
+// A new file needs a folder to create its temporary file in.
+FileResult<> foreseeNewFile(std::string_view name) {
+  std::string folder(folderOf(name));
+  DWORD attributes = GetFileAttributesA(folder.empty() ? "." : folder.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES)
+    return temporaryFailure(errnoOf(GetLastError()));
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+    return temporaryFailure(ENOENT);
+  return {};
+}
+
+// Opens a file on a disk to be compared with the new bytes and have its time set, as leaving
+// it as it is needs.
+HANDLE openToCompare(const char* path) {
+  return CreateFileA(path, GENERIC_READ | FILE_WRITE_ATTRIBUTES,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
 // Mirrors replaceFile without taking any of its steps. Whether a folder takes new files cannot
 // be told without making one, so that is not foreseen.
 ReplaceForecast WindowsFileSystem::foreseeReplace(std::string_view name) {
@@ -368,100 +386,134 @@ ReplaceForecast WindowsFileSystem::foreseeReplace(std::string_view name) {
   forecast.identity = std::string(name);
   char path[kPathBytes];
   if (name.size() >= sizeof path) {
-    forecast.failure = FileError{FileStep::inspect, ENAMETOOLONG};
+    forecast.outcome = FileError{FileStep::inspect, ENAMETOOLONG};
     return forecast;
   }
   name.copy(path, name.size());
   path[name.size()] = '\0';
-  FileFacts facts;
-  int error = 0;
-  if (!inspect(path, facts, error)) {
-    forecast.failure = FileError{FileStep::inspect, error};
+  FileResult<FileFacts> inspected = inspect(path);
+  if (!inspected.ok()) {
+    forecast.outcome = inspected.error();
     return forecast;
   }
+  const FileFacts& facts = inspected.value();
   forecast.identity = facts.exists
                           ? std::to_string(facts.volume) + ":" + std::to_string(facts.indexHigh) +
                                 ":" + std::to_string(facts.indexLow)
                           : fullPathOf(path);
   if (isGuarded(path, facts)) {
-    forecast.failure = FileError{FileStep::guarded, 0};
+    forecast.outcome = FileError{FileStep::guarded, 0};
     return forecast;
   }
   if (!facts.exists) {
-    std::string folder(folderOf(name));
-    DWORD attributes = GetFileAttributesA(folder.empty() ? "." : folder.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-      forecast.failure = temporaryFailure(errnoOf(GetLastError()));
-    else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-      forecast.failure = temporaryFailure(ENOENT);
+    forecast.outcome = foreseeNewFile(name);
     return forecast;
   }
   DWORD attributes = GetFileAttributesA(path);
   if (!facts.plainFile) {
     forecast.kind = OutputKind::otherFile;
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-      forecast.failure = FileError{FileStep::openInPlace, EACCES};
+      forecast.outcome = FileError{FileStep::openInPlace, EACCES};
     return forecast;
   }
   forecast.kind = OutputKind::regularFile;
   if (facts.readOnly)
-    forecast.failure = FileError{FileStep::openInPlace, EACCES};
+    forecast.outcome = FileError{FileStep::openInPlace, EACCES};
+  foreseeBytes(path, forecast);
+  return forecast;
+}
+
+void WindowsFileSystem::foreseeBytes(const char* path, ReplaceForecast& forecast) {
+  HANDLE handle = openToCompare(path);
+  forecast.keptWhenSame = handle != INVALID_HANDLE_VALUE;
+  if (handle != INVALID_HANDLE_VALUE)
+    CloseHandle(handle);
   int descriptor = _open(path, _O_RDONLY | _O_BINARY);
   if (descriptor < 0) {
-    forecast.readError = errno;
-    return forecast;
+    forecast.bytes = FileError{FileStep::open, errno};
+    return;
   }
   struct _stat64 status {};
   std::uint64_t size =
       _fstat64(descriptor, &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
-  forecast.bytes = std::make_unique<WindowsReadableFile>(descriptor, size);
-  // Every file is written again here, even one that holds its bytes already.
-  forecast.keptWhenSame = false;
-  return forecast;
+  forecast.bytes =
+      std::unique_ptr<ReadableFile>(std::make_unique<DescriptorFile>(descriptor, size, kCalls));
 }
 
-std::optional<FileError> WindowsFileSystem::replaceFile(std::string_view name, ByteSource& source) {
+bool WindowsFileSystem::keepIfUnchanged(const char* path, ByteSource& source) {
+  HANDLE handle = openToCompare(path);
+  if (handle == INVALID_HANDLE_VALUE)
+    return false;
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(handle, &size) == 0 ||
+      static_cast<std::uint64_t>(size.QuadPart) != source.size()) {
+    CloseHandle(handle);
+    return false;
+  }
+  int descriptor = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_RDONLY);
+  if (descriptor < 0) {
+    CloseHandle(handle);
+    return false;
+  }
+  bool same = holdsBytes(descriptor, source, compareBuffer_.get(), kCompareBytes, kCalls);
+  source.rewind();
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  same = same && SetFileTime(handle, nullptr, nullptr, &now) != 0;
+  _close(descriptor);
+  return same;
+}
+
+FileResult<> WindowsFileSystem::replaceFile(std::string_view name, ByteSource& source) {
   char path[kPathBytes];
   if (name.size() >= sizeof path)
     return FileError{FileStep::inspect, ENAMETOOLONG};
   name.copy(path, name.size());
   path[name.size()] = '\0';
-  FileFacts facts;
-  int error = 0;
-  if (!inspect(path, facts, error))
-    return FileError{FileStep::inspect, error};
+  FileResult<FileFacts> inspected = inspect(path);
+  if (!inspected.ok())
+    return inspected.error();
+  const FileFacts& facts = inspected.value();
   if (isGuarded(path, facts))
     return FileError{FileStep::guarded, 0};
+  if (facts.exists && facts.plainFile && keepIfUnchanged(path, source))
+    return {};
   // A read-only file cannot be replaced, and writing it in place fails at once.
   if (facts.exists && (!facts.plainFile || facts.links > 1 || facts.readOnly))
     return rewriteInPlace(path, source);
-  char temporary[kPathBytes];
-  int descriptor = createTemporary(name, temporary);
-  if (descriptor < 0) {
-    int failure = errno;
-    if (facts.exists && failure == EACCES)
-      return rewriteInPlace(path, source);
-    return temporaryFailure(failure);
-  }
-  std::optional<FileError> failure;
-  if (int writeError = writeAll(descriptor, source))
-    failure = FileError{FileStep::write, writeError};
-  if (_close(descriptor) != 0 && !failure)
-    failure = FileError{FileStep::close, errno};
-  bool inPlace = false;
-  if (!failure) {
-    sweepOnce(folderOf(name), temporary);
-    int moveError =
-        facts.exists ? replaceOver(temporary, path, inPlace) : moveOver(temporary, path);
-    if (moveError != 0)
-      failure = FileError{FileStep::rename, moveError};
-  }
-  if (failure || inPlace)
-    _unlink(temporary);
-  if (!inPlace)
-    return failure;
+  FileResult<bool> replaced = replaceThroughTemporary(name, path, facts.exists, source);
+  if (!replaced.ok())
+    return replaced.error();
+  if (replaced.value())
+    return {};
   source.rewind();
   return rewriteInPlace(path, source);
+}
+
+FileResult<bool> WindowsFileSystem::replaceThroughTemporary(std::string_view name, const char* path,
+                                                            bool exists, ByteSource& source) {
+  char temporary[kPathBytes];
+  FileResult<int> created = createTemporary(name, temporary);
+  if (!created.ok()) {
+    if (exists && created.error().code == EACCES)
+      return false;
+    return temporaryFailure(created.error().code);
+  }
+  FileResult<> outcome = writeAll(created.value(), source, false, false, kCalls);
+  if (_close(created.value()) != 0 && outcome.ok())
+    outcome = FileError{FileStep::close, errno};
+  FileResult<bool> replaced = outcome.ok() ? FileResult<bool>(true) : outcome.error();
+  if (outcome.ok()) {
+    sweepOnce(folderOf(name), temporary);
+    if (exists) {
+      replaced = replaceOver(temporary, path);
+    } else if (FileResult<> moved = moveOver(temporary, path); !moved.ok()) {
+      replaced = moved.error();
+    }
+  }
+  if (!replaced.ok() || !replaced.value())
+    _unlink(temporary);
+  return replaced;
 }
 
 }  // namespace

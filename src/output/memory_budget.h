@@ -30,11 +30,24 @@ class MemoryBudget {
   std::atomic<std::size_t> used_{0};
 };
 
+/// Runs `allocate`: false when the system had no memory for it. The one place where the
+/// collections meet an allocation that fails, which ends here as a result, not an exception;
+/// `allocate` must leave what it changes whole when it throws.
+template <typename Allocate>
+[[nodiscard]] bool allocated(Allocate&& allocate) {
+  try {
+    allocate();
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
 /// Makes room for `extra` more elements in `container` (a vector or string), doubling its
 /// capacity when it is full. False when the budget or the system has no memory for it; the
-/// container is then unchanged. Allocation failure ends here as a result, not an exception.
+/// container is then unchanged.
 template <typename Container>
-bool makeRoom(Container& container, std::size_t extra, MemoryBudget& budget) {
+[[nodiscard]] bool makeRoom(Container& container, std::size_t extra, MemoryBudget& budget) {
   std::size_t needed = container.size() + extra;
   std::size_t capacity = container.capacity();
   if (needed <= capacity)
@@ -45,13 +58,10 @@ bool makeRoom(Container& container, std::size_t extra, MemoryBudget& budget) {
   std::size_t addedBytes = (grown - capacity) * sizeof(typename Container::value_type);
   if (!budget.take(addedBytes))
     return false;
-  try {
-    container.reserve(grown);
-  } catch (const std::bad_alloc&) {
-    budget.give(addedBytes);
-    return false;
-  }
-  return true;
+  if (allocated([&container, grown] { container.reserve(grown); }))
+    return true;
+  budget.give(addedBytes);
+  return false;
 }
 
 }  // namespace ostrel

@@ -18,23 +18,23 @@ struct OutputCollections {
   OutputCollections(OutputCollections&&) = default;
 
   /// Appends the lines and names of `part` after this one's, as if they had been added here.
-  /// False when memory ran out.
-  bool absorb(OutputCollections&& part);
+  /// False when memory ran out; the run must then not write a partial result.
+  [[nodiscard]] bool absorb(OutputCollections&& part);
 
   OutputLineList lines;
   OutputFileSet files;
   MemoryBudget& budget;
   /// Some accepted entry gave an empty file name, which no file can have.
   bool emptyNameGiven = false;
-  /// A line or a name could not be kept; the run must not write a partial result.
-  bool outOfMemory = false;
 };
 
 /// Registers `fileName` for rewriting and, when `text` is not empty, appends the line. An empty
-/// name keeps neither and is reported by the writer. False only when memory ran out.
-bool addOutputLine(std::string_view text, std::string_view fileName, OutputCollections& output);
-inline bool addOutputLine(const ShortText& text, const ShortText& fileName,
-                          OutputCollections& output) {
+/// name keeps neither and is reported by the writer. False only when memory ran out; the run
+/// must then not write a partial result.
+[[nodiscard]] bool addOutputLine(std::string_view text, std::string_view fileName,
+                                 OutputCollections& output);
+[[nodiscard]] inline bool addOutputLine(const ShortText& text, const ShortText& fileName,
+                                        OutputCollections& output) {
   return addOutputLine(text.view(), fileName.view(), output);
 }
 

@@ -36,9 +36,9 @@ TEST(OutputCollections, NamesAreKeptOnceInUnsignedByteOrder) {
 TEST(OutputCollections, LinesKeepTheirOrderTextAndFile) {
   MemoryBudget budget;
   OutputCollections output(budget);
-  addOutputLine(ShortText("first"), ShortText("x.txt"), output);
-  addOutputLine(ShortText("second"), ShortText("y.txt"), output);
-  addOutputLine(ShortText("first"), ShortText("x.txt"), output);
+  ASSERT_TRUE(addOutputLine(ShortText("first"), ShortText("x.txt"), output));
+  ASSERT_TRUE(addOutputLine(ShortText("second"), ShortText("y.txt"), output));
+  ASSERT_TRUE(addOutputLine(ShortText("first"), ShortText("x.txt"), output));
   ASSERT_EQ(output.lines.size(), 3u);
   EXPECT_EQ(output.lines.text(1), "second");
   EXPECT_EQ(output.files.name(output.lines.fileId(1)), "y.txt");
@@ -69,7 +69,7 @@ TEST(OutputCollections, ManyLinesAndNamesStayExact) {
   const std::string longText(255, 'L');
   for (int line = 0; line < 60000; ++line) {
     std::string text = std::to_string(line) + (line % 7 == 0 ? longText : "");
-    addOutputLine(ShortText(text), ShortText(numbered("f", line % 4000)), output);
+    ASSERT_TRUE(addOutputLine(ShortText(text), ShortText(numbered("f", line % 4000)), output));
   }
   ASSERT_EQ(output.lines.size(), 60000u);
   EXPECT_EQ(output.files.size(), 4000u);
@@ -81,7 +81,7 @@ TEST(OutputCollections, ManyLinesAndNamesStayExact) {
   }
 }
 
-TEST(OutputCollections, RunningOutOfMemoryIsReportedAndSticks) {
+TEST(OutputCollections, RunningOutOfMemoryIsReported) {
   MemoryBudget budget(std::size_t{2} << 20);
   OutputCollections output(budget);
   bool kept = true;
@@ -92,9 +92,8 @@ TEST(OutputCollections, RunningOutOfMemoryIsReportedAndSticks) {
       ++added;
   }
   EXPECT_FALSE(kept);
-  EXPECT_TRUE(output.outOfMemory);
   EXPECT_GT(added, 0);
-  EXPECT_FALSE(addOutputLine(ShortText("more"), ShortText("n0"), output));
+  EXPECT_EQ(output.lines.size(), static_cast<std::size_t>(added));
 }
 
 // Chunks handled apart and absorbed in order give what one collection of all lines gives.
@@ -108,11 +107,12 @@ TEST(OutputCollections, AbsorbedPartsKeepTheOrderOfTheirLines) {
       std::string text =
           numbered("p", part) + numbered(" line ", line) + std::string(line % 200, 'x');
       std::string name = numbered("f", (line * 7 + part) % 50);
-      addOutputLine(ShortText(text), ShortText(name), whole);
-      addOutputLine(ShortText(text), ShortText(name), chunk);
+      ASSERT_TRUE(addOutputLine(ShortText(text), ShortText(name), whole));
+      ASSERT_TRUE(addOutputLine(ShortText(text), ShortText(name), chunk));
     }
-    if (part == 3)
-      addOutputLine(ShortText("x"), ShortText(""), chunk);
+    if (part == 3) {
+      ASSERT_TRUE(addOutputLine(ShortText("x"), ShortText(""), chunk));
+    }
     ASSERT_TRUE(merged.absorb(std::move(chunk)));
   }
   ASSERT_EQ(merged.lines.size(), whole.lines.size());
@@ -124,7 +124,7 @@ TEST(OutputCollections, AbsorbedPartsKeepTheOrderOfTheirLines) {
   }
   EXPECT_TRUE(merged.emptyNameGiven);
   // Lines added after the parts go on after theirs.
-  addOutputLine(ShortText("after"), ShortText("f1"), merged);
+  ASSERT_TRUE(addOutputLine(ShortText("after"), ShortText("f1"), merged));
   EXPECT_EQ(merged.lines.text(merged.lines.size() - 1), "after");
 }
 

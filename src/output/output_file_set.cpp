@@ -61,14 +61,13 @@ bool OutputFileSet::growIndex(MemoryBudget& budget) {
   std::size_t slots = index_.empty() ? 16 : index_.size() * 2;
   if (!budget.take(slots * sizeof(std::uint32_t)))
     return false;
-  try {
-    std::vector<std::uint32_t> grown(slots, kNoId);
-    index_.swap(grown);
-    budget.give(grown.size() * sizeof(std::uint32_t));
-  } catch (const std::bad_alloc&) {
+  std::vector<std::uint32_t> grown;
+  if (!allocated([&grown, slots] { grown.assign(slots, kNoId); })) {
     budget.give(slots * sizeof(std::uint32_t));
     return false;
   }
+  index_.swap(grown);
+  budget.give(grown.size() * sizeof(std::uint32_t));
   for (std::uint32_t id = 0; id < entries_.size(); ++id)
     placeInIndex(id);
   return true;

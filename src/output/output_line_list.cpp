@@ -97,21 +97,19 @@ bool OutputLineList::absorb(OutputLineList&& part, const std::vector<std::uint32
                             MemoryBudget& budget) {
   if (!makeRoom(segments_, part.segments_.size(), budget))
     return false;
-  try {
-    for (Segment& segment : part.segments_) {
-      // The part's own ids map straight to these; ids it had mapped already map once more.
-      std::vector<std::uint32_t> mapped = newIds;
-      if (!segment.newIds.empty()) {
-        mapped.resize(segment.newIds.size());
-        for (std::size_t id = 0; id < segment.newIds.size(); ++id)
-          mapped[id] = newIds[segment.newIds[id]];
-      }
-      segment.newIds = std::move(mapped);
-      size_ += segment.lines.size();
-      segments_.push_back(std::move(segment));
+  for (Segment& segment : part.segments_) {
+    // The part's own ids map straight to these; ids it had mapped already map once more.
+    std::vector<std::uint32_t> mapped;
+    if (!allocated([&mapped, &newIds] { mapped = newIds; }))
+      return false;
+    if (!segment.newIds.empty()) {
+      mapped.resize(segment.newIds.size());  // the part had no more names then: it shrinks
+      for (std::size_t id = 0; id < segment.newIds.size(); ++id)
+        mapped[id] = newIds[segment.newIds[id]];
     }
-  } catch (const std::bad_alloc&) {
-    return false;
+    segment.newIds = std::move(mapped);
+    size_ += segment.lines.size();
+    segments_.push_back(std::move(segment));  // room was made
   }
   part.segments_.clear();
   part.size_ = 0;

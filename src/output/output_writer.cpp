@@ -29,9 +29,9 @@ struct WritePlan {
   std::string buffer;  // room for the write buffer and one more line
 };
 
-std::optional<WritePlan> planWrites(const OutputCollections& output) {
-  try {
-    WritePlan plan;
+// False when there is no memory for it.
+bool planWrites(const OutputCollections& output, WritePlan& plan) {
+  return allocated([&output, &plan] {
     plan.fileOrder = output.files.idsInNameOrder();
     plan.firstLineOfFile.assign(output.files.size() + 1, 0);
     std::size_t bytes = 0;
@@ -48,10 +48,7 @@ std::optional<WritePlan> planWrites(const OutputCollections& output) {
     });
     // The write buffer, or all the text where that is less, and one more line.
     plan.buffer.reserve(std::min(bytes, kWriteBufferBytes) + ShortText::kCapacity + 2);
-    return plan;
-  } catch (const std::bad_alloc&) {
-    return std::nullopt;
-  }
+  });
 }
 
 // The lines of one file, CR LF after each, gathered into a write buffer of about a megabyte
@@ -178,8 +175,8 @@ void reportFileError(std::string_view name, const FileError& error, Console& con
 
 WriteOutcome writeOutputFiles(const OutputCollections& output, FileSystem& files,
                               Console& console) {
-  std::optional<WritePlan> plan = planWrites(output);
-  if (!plan)
+  WritePlan plan;
+  if (!planWrites(output, plan))
     return WriteOutcome::outOfMemory;
   // A file may be the run's own standard output: what was printed before goes first.
   console.flush();
@@ -190,7 +187,7 @@ WriteOutcome writeOutputFiles(const OutputCollections& output, FileSystem& files
         console);
     anyFailed = true;
   }
-  for (std::uint32_t fileId : plan->fileOrder) {
+  for (std::uint32_t fileId : plan.fileOrder) {
     std::string_view name = output.files.name(fileId);
     // A C string would end at the zero byte and name another, shorter file.
     if (name.find('\0') != std::string_view::npos) {
@@ -199,9 +196,9 @@ WriteOutcome writeOutputFiles(const OutputCollections& output, FileSystem& files
       anyFailed = true;
       continue;
     }
-    FileLines lines(*plan, fileId);
-    if (std::optional<FileError> error = files.replaceFile(name, lines)) {
-      reportFileError(name, *error, console);
+    FileLines lines(plan, fileId);
+    if (FileResult<> replaced = files.replaceFile(name, lines); !replaced.ok()) {
+      reportFileError(name, replaced.error(), console);
       anyFailed = true;
     }
   }

@@ -34,14 +34,14 @@ OldBytes readOldBytes(ReadableFile& file, const std::string& text, bool keep) {
   std::size_t compared = 0;
   bool same = true;
   for (;;) {
-    ReadResult got = file.read(buffer.data(), buffer.size());
-    if (got.error != 0) {
-      old.error = got.error;
+    FileResult<std::size_t> got = file.read(buffer.data(), buffer.size());
+    if (!got.ok()) {
+      old.error = got.error().code;
       return old;
     }
-    if (got.count == 0)
+    if (got.value() == 0)
       break;
-    std::string_view piece(buffer.data(), got.count);
+    std::string_view piece(buffer.data(), got.value());
     same = same && compared + piece.size() <= text.size() &&
            std::memcmp(text.data() + compared, piece.data(), piece.size()) == 0;
     compared += piece.size();
@@ -75,13 +75,13 @@ Held compareWithHeld(ReplaceForecast& forecast, const WrittenTexts& written, boo
     return {true, *earlier->second == *file.text, kept};
   }
   Held held{forecast.kind != OutputKind::absent, false, forecast.keptWhenSame};
-  if (forecast.bytes) {
-    OldBytes old = readOldBytes(*forecast.bytes, *file.text, keepOldTexts);
+  if (!forecast.bytes.ok()) {
+    file.oldTextError = forecast.bytes.error().code;
+  } else if (forecast.bytes.value()) {
+    OldBytes old = readOldBytes(*forecast.bytes.value(), *file.text, keepOldTexts);
     held.same = old.same;
     file.oldText = std::move(old.kept);
     file.oldTextError = old.error;
-  } else if (forecast.kind == OutputKind::regularFile) {
-    file.oldTextError = forecast.readError;
   }
   return held;
 }
@@ -91,8 +91,8 @@ Held compareWithHeld(ReplaceForecast& forecast, const WrittenTexts& written, boo
 PreviewFileSystem::PreviewFileSystem(FileSystem& system, bool keepOldTexts)
     : system_(system), keepOldTexts_(keepOldTexts) {}
 
-std::unique_ptr<ReadableFile> PreviewFileSystem::openForReading(const char* name, int& error) {
-  return system_.openForReading(name, error);
+FileResult<std::unique_ptr<ReadableFile>> PreviewFileSystem::openForReading(const char* name) {
+  return system_.openForReading(name);
 }
 
 ReplaceForecast PreviewFileSystem::foreseeReplace(std::string_view name) {
@@ -109,15 +109,15 @@ std::string PreviewFileSystem::currentFolder() const {
   return system_.currentFolder();
 }
 
-std::optional<FileError> PreviewFileSystem::replaceFile(std::string_view name, ByteSource& source) {
+FileResult<> PreviewFileSystem::replaceFile(std::string_view name, ByteSource& source) {
   ReplaceForecast forecast = system_.foreseeReplace(name);
   PreviewFile file{
       std::string(name), FileState::changed, forecast.kind, takeAll(source), nullptr, 0};
   const Held held = compareWithHeld(forecast, written_, keepOldTexts_, file);
-  std::optional<FileError> failure = forecast.failure;
+  FileResult<> outcome = forecast.outcome;
   if (held.same && held.keptWhenSame)
-    failure.reset();
-  if (failure)
+    outcome = {};
+  if (!outcome.ok())
     file.state = FileState::failed;
   else if (held.same)
     file.state = FileState::unchanged;
@@ -125,10 +125,10 @@ std::optional<FileError> PreviewFileSystem::replaceFile(std::string_view name, B
     file.state = held.exists ? FileState::changed : FileState::created;
   // A FIFO or a device keeps nothing of what goes through it.
   bool keeps = forecast.kind == OutputKind::absent || forecast.kind == OutputKind::regularFile;
-  if (!failure && keeps)
+  if (outcome.ok() && keeps)
     written_[forecast.identity] = file.text;
   files_.push_back(std::move(file));
-  return failure;
+  return outcome;
 }
 
 void PreviewFileSystem::addUnwritable(std::string_view name) {

@@ -40,8 +40,8 @@ class PreviewFileSystem final : public FileSystem {
   /// With `keepOldTexts`, each file also keeps what it held before.
   PreviewFileSystem(FileSystem& system, bool keepOldTexts);
 
-  std::unique_ptr<ReadableFile> openForReading(const char* name, int& error) override;
-  std::optional<FileError> replaceFile(std::string_view name, ByteSource& source) override;
+  FileResult<std::unique_ptr<ReadableFile>> openForReading(const char* name) override;
+  FileResult<> replaceFile(std::string_view name, ByteSource& source) override;
   ReplaceForecast foreseeReplace(std::string_view name) override;
   void guard(const char* name) override;
   std::string currentFolder() const override;

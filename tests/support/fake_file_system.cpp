@@ -23,19 +23,19 @@ class FakeReadableFile final : public ReadableFile {
         failAfter_(failAfter),
         failCode_(failCode) {}
 
-  ReadResult read(char* into, std::size_t capacity) override {
+  FileResult<std::size_t> read(char* into, std::size_t capacity) override {
     if (readLimit_ != 0)
       capacity = std::min(capacity, readLimit_);
     std::size_t available = bytes_.size() - position_;
     if (failAfter_) {
       if (position_ >= *failAfter_)
-        return {0, failCode_};
+        return FileError{FileStep::read, failCode_};
       available = std::min(available, *failAfter_ - position_);
     }
     std::size_t count = std::min(capacity, available);
     bytes_.copy(into, count, position_);
     position_ += count;
-    return {count, 0};
+    return count;
   }
   std::uint64_t size() const override { return bytes_.size(); }
 
@@ -72,22 +72,18 @@ std::optional<FakeFileSystem::Failure> FakeFileSystem::failureOf(const std::stri
   return std::nullopt;
 }
 
-std::unique_ptr<ReadableFile> FakeFileSystem::openForReading(const char* name, int& error) {
+FileResult<std::unique_ptr<ReadableFile>> FakeFileSystem::openForReading(const char* name) {
   std::string path = resolve(name);
-  if (std::optional<Failure> failure = failureOf(path, FileStep::open)) {
-    error = failure->code;
-    return nullptr;
-  }
+  if (std::optional<Failure> failure = failureOf(path, FileStep::open))
+    return FileError{FileStep::open, failure->code};
   auto file = files_.find(path);
-  if (file == files_.end()) {
-    error = ENOENT;
-    return nullptr;
-  }
+  if (file == files_.end())
+    return FileError{FileStep::open, ENOENT};
   std::optional<Failure> readFailure = failureOf(path, FileStep::read);
-  return std::make_unique<FakeReadableFile>(
+  return std::unique_ptr<ReadableFile>(std::make_unique<FakeReadableFile>(
       file->second, readLimit_,
       readFailure ? std::optional<std::size_t>(readFailure->afterBytes) : std::nullopt,
-      readFailure ? readFailure->code : 0);
+      readFailure ? readFailure->code : 0));
 }
 
 ReplaceForecast FakeFileSystem::foreseeReplace(std::string_view name) {
@@ -97,23 +93,24 @@ ReplaceForecast FakeFileSystem::foreseeReplace(std::string_view name) {
   auto file = files_.find(path);
   if (file != files_.end()) {
     forecast.kind = OutputKind::regularFile;
-    forecast.bytes = std::make_unique<FakeReadableFile>(file->second, readLimit_, std::nullopt, 0);
+    forecast.bytes = std::unique_ptr<ReadableFile>(
+        std::make_unique<FakeReadableFile>(file->second, readLimit_, std::nullopt, 0));
     forecast.keptWhenSame = true;
   }
   if (std::find(guarded_.begin(), guarded_.end(), path) != guarded_.end()) {
-    forecast.failure = FileError{FileStep::guarded, 0};
+    forecast.outcome = FileError{FileStep::guarded, 0};
     return forecast;
   }
   for (std::size_t index = 0; index < kStepsForeseen; ++index) {
     if (std::optional<Failure> failure = failureOf(path, kStepsBeforeWriting[index])) {
-      forecast.failure = FileError{kStepsBeforeWriting[index], failure->code};
+      forecast.outcome = FileError{kStepsBeforeWriting[index], failure->code};
       break;
     }
   }
   return forecast;
 }
 
-std::optional<FileError> FakeFileSystem::replaceFile(std::string_view name, ByteSource& source) {
+FileResult<> FakeFileSystem::replaceFile(std::string_view name, ByteSource& source) {
   std::string path = resolve(name);
   replaced_.push_back(std::string(name));
   if (std::find(guarded_.begin(), guarded_.end(), path) != guarded_.end())
@@ -146,7 +143,7 @@ std::optional<FileError> FakeFileSystem::replaceFile(std::string_view name, Byte
     }
   }
   files_[path] = std::move(written);
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace ostrel::testing

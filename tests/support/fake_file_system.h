@@ -41,8 +41,8 @@ class FakeFileSystem final : public FileSystem {
   /// The names given to replaceFile, in the order of the calls.
   const std::vector<std::string>& replaced() const { return replaced_; }
 
-  std::unique_ptr<ReadableFile> openForReading(const char* name, int& error) override;
-  std::optional<FileError> replaceFile(std::string_view name, ByteSource& source) override;
+  FileResult<std::unique_ptr<ReadableFile>> openForReading(const char* name) override;
+  FileResult<> replaceFile(std::string_view name, ByteSource& source) override;
   /// Foresees the failures of the steps that can be seen without writing: reaching the folder,
   /// inspecting, a refused link or file, creating the temporary file, opening in place.
   ReplaceForecast foreseeReplace(std::string_view name) override;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -27,9 +28,9 @@ class Picks {
   std::mt19937 engine_{20261225};
 };
 
-/// A handler's one walk: false, with nothing done, for a line it does not take.
-using OneWalk = bool (*)(const ShortText& line, const ClockReading& clock,
-                         OutputCollections& output);
+/// A handler's one walk: nothing, with nothing done, for a line it does not take.
+using OneWalk = std::optional<LineVerdict> (*)(const ShortText& line, const ClockReading& clock,
+                                               OutputCollections& output);
 
 /// The lines stored, with the names of their files, then the names registered and the
 /// empty-name flag.
@@ -62,12 +63,14 @@ WalkCounts checkWalkAgainstFullWay(NextLine next, OneWalk walk, EntryHandler ful
     OutputCollections walked(budget);
     OutputCollections fully(budget);
     const LineVerdict verdict = full(line, clock, fully);
-    if (!walk(line, clock, walked)) {
+    const std::optional<LineVerdict> taken = walk(line, clock, walked);
+    if (!taken) {
       EXPECT_EQ(storedIn(walked), storedIn(OutputCollections(budget))) << text;
       continue;
     }
     ++counts.walked;
     counts.named += fully.files.size() != 0;
+    EXPECT_TRUE(taken->accepted && taken->warnings.empty() && !taken->outOfMemory) << text;
     EXPECT_TRUE(verdict.accepted) << text << ": " << verdict.reason;
     EXPECT_TRUE(verdict.warnings.empty()) << text << ": " << verdict.warnings.front();
     EXPECT_EQ(storedIn(walked), storedIn(fully)) << text;

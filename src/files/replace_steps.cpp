@@ -1,0 +1,77 @@
+// The steps of replacing a file that do not depend on the platform: what differs (how a byte
+// is written or read, how a file is locked or emptied) comes in as DescriptorCalls.
+#include "files/replace_steps.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace ostrel {
+
+FileResult<> writeAll(int descriptor, ByteSource& source, bool waits, bool inPlace,
+                      const DescriptorCalls& calls) {
+  for (std::string_view piece = source.next(); !piece.empty(); piece = source.next()) {
+    while (!piece.empty()) {
+      FileResult<std::size_t> written = calls.write(descriptor, piece, waits);
+      if (!written.ok())
+        return FileError{written.error().step, written.error().code, inPlace};
+      if (written.value() == 0)
+        return FileError{FileStep::write, ENOSPC, inPlace};
+      piece.remove_prefix(written.value());
+    }
+  }
+  return {};
+}
+
+bool holdsBytes(int descriptor, ByteSource& source, char* buffer, std::size_t capacity,
+                const DescriptorCalls& calls) {
+  std::size_t filled = 0;
+  std::size_t used = 0;
+  for (std::string_view piece = source.next(); !piece.empty(); piece = source.next()) {
+    while (!piece.empty()) {
+      if (used == filled) {
+        FileResult<std::size_t> count = calls.read(descriptor, buffer, capacity);
+        if (!count.ok() || count.value() == 0)
+          return false;
+        filled = count.value();
+        used = 0;
+      }
+      std::size_t length = std::min(piece.size(), filled - used);
+      if (std::memcmp(piece.data(), buffer + used, length) != 0)
+        return false;
+      used += length;
+      piece.remove_prefix(length);
+    }
+  }
+  char extra;
+  if (used != filled)
+    return false;
+  FileResult<std::size_t> end = calls.read(descriptor, &extra, 1);
+  return end.ok() && end.value() == 0;
+}
+
+FileResult<> rewriteOpened(int descriptor, bool regular, ByteSource& source,
+                           const DescriptorCalls& calls) {
+  if (regular) {
+    if (FileResult<> locked = calls.lock(descriptor); !locked.ok())
+      return locked;
+    if (FileResult<> emptied = calls.truncate(descriptor); !emptied.ok())
+      return emptied;
+  }
+  return writeAll(descriptor, source, !regular, true, calls);
+}
+
+bool GuardedFiles::holdsFile(Identity file) const {
+  return std::any_of(guarded_.begin(), guarded_.end(), [&file](const Guarded& guarded) {
+    return guarded.exists && guarded.identity.volume == file.volume &&
+           guarded.identity.node == file.node;
+  });
+}
+
+bool GuardedFiles::holdsAbsent(Identity folder, std::string_view name) const {
+  return std::any_of(guarded_.begin(), guarded_.end(), [&](const Guarded& guarded) {
+    return !guarded.exists && guarded.identity.volume == folder.volume &&
+           guarded.identity.node == folder.node && guarded.name == name;
+  });
+}
+
+}  // namespace ostrel
