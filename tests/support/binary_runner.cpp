@@ -47,14 +47,21 @@ BinaryResult runBinary(const std::string& binary, const std::vector<std::string>
   // cmd.exe drops the outer quotes of a command line that begins with one.
   command = "\"" + command + "\"";
 #endif
-  int status = std::system(command.c_str());
+  // libfaketime names its shared memory after the process id, and what a killed process left
+  // there fails the next process with that id before the binary starts: that run is made again.
+  for (int attempt = 1;; ++attempt) {
+    int status = std::system(command.c_str());
 #ifndef _WIN32
-  status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #endif
-  BinaryResult result{readBytes(captured), readBytes(capturedErrors), status};
-  std::filesystem::remove(captured);
-  std::filesystem::remove(capturedErrors);
-  return result;
+    BinaryResult result{readBytes(captured), readBytes(capturedErrors), status};
+    std::filesystem::remove(captured);
+    std::filesystem::remove(capturedErrors);
+    const bool faketimeFailed = result.exitStatus == 1 && result.standardOutput.empty() &&
+                                result.standardError.find("shm_open") != std::string::npos;
+    if (!faketimeFailed || attempt == 10)
+      return result;
+  }
 }
 
 }  // namespace ostrel::testing
