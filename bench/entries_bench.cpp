@@ -34,12 +34,12 @@ void handleLines(benchmark::State& state, EntryHandler handler,
 }
 
 void BM_CountdownLines(benchmark::State& state) {
-  handleLines(state, parseCountdownLine, asTexts(bench::typicalCountdownLines(1000)));
+  handleLines(state, handleCountdownLine, asTexts(bench::typicalCountdownLines(1000)));
 }
 BENCHMARK(BM_CountdownLines);
 
 void BM_PeriodLines(benchmark::State& state) {
-  handleLines(state, parsePeriodLine, asTexts(bench::typicalPeriodLines(1000)));
+  handleLines(state, handlePeriodLine, asTexts(bench::typicalPeriodLines(1000)));
 }
 BENCHMARK(BM_PeriodLines);
 

@@ -1,8 +1,10 @@
-// parseCountdownLine on any line and any clock reading. Input: the clock bytes (see
+// handleCountdownLine on any line and any clock reading. Input: the clock bytes (see
 // clockFromBytes), then the line.
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "calendar/date_field.h"
@@ -40,6 +42,31 @@ bool mustAccept(const std::optional<CountdownFields>& fields, const ClockReading
   return true;
 }
 
+// With bit 1 of the ninth byte set, the bytes after the clock choose the pieces of a line of
+// the common shape instead of being the line: a count of template pieces, the pieces (names
+// of the set in both cases, text, and a few that keep a line off the one walk), day, month,
+// two bytes of year and a file name. Most such lines take handleCommonCountdownLine's walk,
+// which arbitrary bytes seldom reach.
+std::string commonLineFrom(std::string_view choices) {
+  static constexpr std::string_view kPieces[] = {
+      "%DPAST",   "%DREMAIN", "%DTOKEN", "%HPAST",   "%HREMAIN", "%HTOKEN", "%MPAST", "%MREMAIN",
+      "%MTOKEN",  "%QUOTE",   "%dpast",  "%hremain", "%mtoken",  "%quote",  " ",      "in ",
+      "x",        ", ",       "7",       "%",        "%%",       "-",       "\"",     "%DPAS",
+      "%DTOKENS", "\xE1",     "%Q",      "%X",       ";",        "  ",      "ab",     "%hpast"};
+  static constexpr std::string_view kNames[] = {"a.txt", " b.txt ", "c d.txt", "", "n ;note"};
+  Choices choice(choices);
+  std::string line(1, '"');
+  line += choice.pattern(kPieces);
+  line += "\",";
+  const unsigned day = 1 + choice.next() % 31;
+  const unsigned month = 1 + choice.next() % 12;
+  const unsigned year = choice.next();
+  line += std::to_string(day) + "/" + std::to_string(month) + "/" +
+          std::to_string((year | choice.next() << 8) % 3000) + ",";
+  line += choice.pick(kNames);
+  return line;
+}
+
 }  // namespace
 }  // namespace ostrel::fuzz
 
@@ -50,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!input)
     return 0;
   const ClockReading clock = input->clock;
-  const std::string_view bytes = input->bytes;
+  const std::string built = (data[8] & 2) != 0 ? commonLineFrom(input->bytes) : std::string();
+  const std::string_view bytes = (data[8] & 2) != 0 ? std::string_view(built) : input->bytes;
   const ShortText line(bytes);
 
   MemoryBudget budget;
@@ -62,7 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::int32_t days = 0;
   const bool expected = mustAccept(fields, clock, days);
 
-  const bool accepted = parseCountdownLine(line, clock, output).accepted;
+  // The one walk, where it is taken, gives what the full way gives, with no refusal or warning.
+  checkWalkAgainstFullWay(line, clock, handleCommonCountdownLine, handleCountdownLineInFull);
+  const bool accepted = handleCountdownLine(line, clock, output).accepted;
   FUZZ_CHECK(accepted == expected);
   checkCollections(output);
   if (!accepted) {

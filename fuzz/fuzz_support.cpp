@@ -128,4 +128,24 @@ std::optional<std::string_view> checkOneRegistration(const OutputCollections& ou
   return output.lines.text(last);
 }
 
+void checkWalkAgainstFullWay(const ShortText& line, const ClockReading& clock, OneWalk walk,
+                             EntryHandler full) {
+  MemoryBudget walkBudget;
+  OutputCollections walked(walkBudget);
+  addEarlierEntries(walked);
+  const std::optional<LineVerdict> taken = walk(line, clock, walked);
+  if (!taken)
+    return;
+  FUZZ_CHECK(taken->accepted && taken->warnings.empty() && !taken->outOfMemory);
+  MemoryBudget fullBudget;
+  OutputCollections fully(fullBudget);
+  addEarlierEntries(fully);
+  const LineVerdict verdict = full(line, clock, fully);
+  FUZZ_CHECK(verdict.accepted && verdict.warnings.empty());
+  FUZZ_CHECK(shapeOf(walked) == shapeOf(fully));
+  FUZZ_CHECK(walked.lines.size() == fully.lines.size());
+  for (std::size_t index = 0; index < fully.lines.size(); ++index)
+    FUZZ_CHECK(walked.lines.text(index) == fully.lines.text(index));
+}
+
 }  // namespace ostrel::fuzz

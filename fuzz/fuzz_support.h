@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "calendar/date_field.h"
@@ -65,5 +66,37 @@ void checkCollections(const OutputCollections& output);
 std::optional<std::string_view> checkOneRegistration(const OutputCollections& output,
                                                      const CollectionsShape& before,
                                                      std::string_view fileName, bool nameKnown);
+
+/// The bytes of an input read one at a time as choices, 0 past their end.
+class Choices {
+ public:
+  explicit Choices(std::string_view bytes) : bytes_(bytes) {}
+  unsigned next() { return at_ < bytes_.size() ? static_cast<unsigned char>(bytes_[at_++]) : 0; }
+  /// One of `pieces`, by the next byte.
+  template <std::size_t N>
+  std::string_view pick(const std::string_view (&pieces)[N]) {
+    return pieces[next() % N];
+  }
+  /// The template of a line: a count of pieces by the next byte (below 12), then the pieces.
+  template <std::size_t N>
+  std::string pattern(const std::string_view (&pieces)[N]) {
+    std::string text;
+    for (unsigned count = next() % 12; count > 0; --count)
+      text += pick(pieces);
+    return text;
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t at_ = 0;
+};
+
+/// A handler's one walk: nothing, with nothing done, for a line it does not take.
+using OneWalk = std::optional<LineVerdict> (*)(const ShortText& line, const ClockReading& clock,
+                                               OutputCollections& output);
+/// Where `walk` takes the line, `full` accepts it without a warning and stores the same, on
+/// collections that hold the earlier entries.
+void checkWalkAgainstFullWay(const ShortText& line, const ClockReading& clock, OneWalk walk,
+                             EntryHandler full);
 
 }  // namespace ostrel::fuzz

@@ -1,8 +1,10 @@
-// parsePeriodLine on any line and any clock reading. Input: the clock bytes (see
+// handlePeriodLine on any line and any clock reading. Input: the clock bytes (see
 // clockFromBytes), then the line.
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "calendar/date_field.h"
@@ -67,6 +69,40 @@ void checkLonePercent(std::string_view pattern, std::string_view text) {
   FUZZ_CHECK(text.size() <= 5 || text == "100.00");
 }
 
+// With bit 1 of the ninth byte set, the bytes after the clock choose the pieces of a line of
+// the common shape instead of being the line: a count of template pieces, the pieces (names
+// of the set in both cases, text, and a few that keep a line off the one walk), the glyphs, the
+// width, both days and a file name. Most such lines take handleCommonPeriodLine's walk, which
+// arbitrary bytes seldom reach.
+std::string commonLineFrom(std::string_view choices) {
+  static constexpr std::string_view kPieces[] = {
+      "%PERCENTS", "%PROGRESS1", "%PROGRESS2", "%HPAST",     "%HPTOKEN", "%HREMAIN", "%HRTOKEN",
+      "%DPAST",    "%DPTOKEN",   "%DREMAIN",   "%DRTOKEN",   "%MPAST",   "%MPTOKEN", "%MREMAIN",
+      "%MRTOKEN",  "%QUOTE",     "%percents",  "%progress1", " ",        "[",        "] ",
+      "%",         "1",          "x",          "%PROGRESS",  "%PERCENT", "\xE1",     "%Q",
+      "%%",        ";",          "-",          "\""};
+  static constexpr std::string_view kGlyphs[] = {"-#", "..",       "_#",  "ab",
+                                                 "%.", "\xD0\x90", "-#x", "\""};
+  static constexpr std::string_view kDays[] = {
+      "1/1/0", "31/12/0", "1/9/-1", "31/5/0", "25/-1/0", "24/0/0",   "-6/0/0",     "0/0/0",
+      "1/6/0", "31/8/0",  "1/3/0",  "31/3/0", "1/13/0",  "1/1/2019", "31/12/2030", " 1/1/0"};
+  static constexpr std::string_view kNames[] = {"a.txt", " b.txt ", "c d.txt", "", "n ;note"};
+  Choices choice(choices);
+  std::string line(1, '"');
+  line += choice.pattern(kPieces);
+  line += "\" \"";
+  line += choice.pick(kGlyphs);
+  line += "\",";
+  line += std::to_string(choice.next() % 40);
+  line += ",";
+  line += choice.pick(kDays);
+  line += ",";
+  line += choice.pick(kDays);
+  line += ",";
+  line += choice.pick(kNames);
+  return line;
+}
+
 }  // namespace
 }  // namespace ostrel::fuzz
 
@@ -77,7 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!input)
     return 0;
   const ClockReading clock = input->clock;
-  const std::string_view bytes = input->bytes;
+  const std::string built = (data[8] & 2) != 0 ? commonLineFrom(input->bytes) : std::string();
+  const std::string_view bytes = (data[8] & 2) != 0 ? std::string_view(built) : input->bytes;
   const ShortText line(bytes);
 
   MemoryBudget budget;
@@ -89,7 +126,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool nameKnown = fields && holdsFile(output.files, fields->fileName);
   const CollectionsShape before = shapeOf(output);
 
-  const bool accepted = parsePeriodLine(line, clock, output).accepted;
+  // The one walk, where it is taken, gives what the full way gives, with no refusal or warning.
+  checkWalkAgainstFullWay(line, clock, handleCommonPeriodLine, handlePeriodLineInFull);
+  const bool accepted = handlePeriodLine(line, clock, output).accepted;
   FUZZ_CHECK(accepted == values.has_value());
   // A period told never to hold holds on no day asked about, today among them.
   if (values && values->toldNeverHolding && isDayAsked(clock))

@@ -176,12 +176,12 @@ Recorder recorder;
 
 LineVerdict handCountdown(const ShortText& line, const ClockReading& clock,
                           OutputCollections& output) {
-  return recorder.hand(0, parseCountdownLine, line, clock, output);
+  return recorder.hand(0, handleCountdownLine, line, clock, output);
 }
 
 LineVerdict handPeriod(const ShortText& line, const ClockReading& clock,
                        OutputCollections& output) {
-  return recorder.hand(1, parsePeriodLine, line, clock, output);
+  return recorder.hand(1, handlePeriodLine, line, clock, output);
 }
 
 // What the fake file system leaves of the failing file: a failure before the first byte, or

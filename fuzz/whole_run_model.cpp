@@ -94,7 +94,7 @@ class AskedVerdicts final : public Verdicts {
     OutputCollections& seen = seen_;
     const std::size_t linesBefore = seen.lines.size();
     const std::size_t filesBefore = seen.files.size();
-    const EntryHandler handler = file == 0 ? parseCountdownLine : parsePeriodLine;
+    const EntryHandler handler = file == 0 ? handleCountdownLine : handlePeriodLine;
     LineEffect effect;
     effect.accepted = handler(ShortText(line), kClock, seen).accepted;
     FUZZ_CHECK(seen.files.size() <= filesBefore + 1 && seen.lines.size() <= linesBefore + 1);

@@ -206,8 +206,8 @@ TEST(Run, ByteOrderMarkAndCutNamesAreExplained) {
   EXPECT_EQ(result.exitStatus, 2);
 }
 
-TEST(Run, ReadsInPiecesOfAnySize) {
-  // Lines, CR LF pairs and the 255-byte cut fall across every read and every piece.
+TEST(Run, ReadsInChunksOfAnySize) {
+  // Lines, CR LF pairs and the 255-byte cut fall across every read and every chunk.
   std::string dates;
   std::string seen;
   for (int line = 0; line < 3000; ++line) {
@@ -220,7 +220,7 @@ TEST(Run, ReadsInPiecesOfAnySize) {
   for (std::size_t readBytes : {1, 7, 4096}) {
     for (std::size_t chunkBytes : {1, 100, 5000}) {
       SCOPED_TRACE(::testing::Message()
-                   << readBytes << "-byte reads, " << chunkBytes << "-byte pieces");
+                   << readBytes << "-byte reads, " << chunkBytes << "-byte chunks");
       FakeFileSystem files({{"dates.ctl", dates}, {"periods.ctl", ""}});
       files.limitReads(readBytes);
       RunOptions options;

@@ -1,5 +1,5 @@
-// A control file cut into pieces and handled on several threads gives the bytes of a run that
-// reads it in one piece on one thread: every output file, standard output, standard error and
+// A control file cut into chunks and handled on several threads gives the bytes of a run that
+// reads it in one chunk on one thread: every output file, standard output, standard error and
 // the exit status.
 #include <gtest/gtest.h>
 
@@ -30,11 +30,11 @@ void expectSameRun(const ProgramRun& actual, const ProgramRun& expected) {
   EXPECT_EQ(actual.standardOutput, expected.standardOutput);
   EXPECT_EQ(actual.standardError, expected.standardError);
   EXPECT_EQ(actual.exitStatus, expected.exitStatus);
-  EXPECT_TRUE(actual.outputFiles == expected.outputFiles);
+  EXPECT_EQ(actual.outputFiles, expected.outputFiles);
 }
 
 // Lines of every kind the handlers and the reader tell apart, each several times, so that
-// tiny pieces cut next to each of them.
+// tiny chunks cut next to each of them.
 Files troublesomeFiles() {
   using namespace std::string_literals;
   const std::string longName = "\"long\",1/1/2000," + std::string(240, 'n') + "  \r\n";
@@ -58,14 +58,14 @@ Files troublesomeFiles() {
   return {{"dates.ctl", dates}, {"periods.ctl", periods}};
 }
 
-TEST(ParallelRun, TinyPiecesOnSeveralThreadsGiveTheSameBytes) {
+TEST(ParallelRun, TinyChunksOnSeveralThreadsGiveTheSameBytes) {
   const Files files = troublesomeFiles();
   const ProgramRun expected = runWith(files, 1, std::size_t{1} << 20);
   ASSERT_NE(expected.standardError, "");
   ASSERT_EQ(expected.exitStatus, 6);
   for (unsigned threads : {1u, 2u, 7u}) {
     for (std::size_t chunkBytes : {1, 2, 7, 64, 300, 4096}) {
-      SCOPED_TRACE(::testing::Message() << threads << " threads, pieces of " << chunkBytes);
+      SCOPED_TRACE(::testing::Message() << threads << " threads, chunks of " << chunkBytes);
       expectSameRun(runWith(files, threads, chunkBytes), expected);
     }
   }

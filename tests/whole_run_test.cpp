@@ -46,3 +46,35 @@ TEST(WholeRun, BothControlFilesTogether) {
 
 }  // namespace
 }  // namespace ostrel
+
+namespace ostrel {
+namespace {
+
+// Lines of the common shape, which the handlers take in one walk: running out of memory on
+// them still ends the run with nothing written.
+TEST(WholeRun, OutOfMemoryOnCommonLinesWritesNoFile) {
+  std::string dates;
+  std::string periods;
+  for (int line = 0; line < 3000; ++line) {
+    dates += "\"Since %DPAST %DTOKEN\",1/12/2024,d" + std::to_string(line) + ".txt\r\n";
+    periods +=
+        "\"%PERCENTS% [%PROGRESS1]\" \"-#\",20,1/1/0,31/12/0,p" + std::to_string(line) + ".txt\r\n";
+  }
+  for (bool inDates : {true, false}) {
+    SCOPED_TRACE(inDates ? "dates.ctl" : "periods.ctl");
+    RunOptions options;
+    options.memoryLimit = 64 << 10;
+    options.threads = 1;
+    const Files files = {{"dates.ctl", inDates ? dates : ""},
+                         {"periods.ctl", inDates ? "" : periods},
+                         {"seen.txt", "before"}};
+    const testing::ProgramRun run = runProgram({2024, 12, 25, 9}, files, {}, options);
+    EXPECT_EQ(run.standardOutput,
+              std::string(testing::kBanner) + "Out of memory: no output file was written.\r\n");
+    EXPECT_EQ(run.exitStatus, kOutOfMemoryStatus);
+    EXPECT_EQ(run.outputFiles, (Files{{"seen.txt", "before"}}));
+  }
+}
+
+}  // namespace
+}  // namespace ostrel

@@ -68,4 +68,20 @@ DateField parseDateField(std::string_view text) {
   return {{values[0], values[1], values[2]}, DateProblem::none, 0, NumberProblem::none, {}};
 }
 
+std::optional<DateFields> parsePlainDateField(std::string_view text) {
+  std::size_t at = 0;
+  std::int32_t parts[3];
+  for (int part = 0; part < 3; ++part) {
+    if (part > 0 && (at == text.size() || text[at++] != '/'))
+      return std::nullopt;
+    const std::optional<std::int32_t> value = takePlainIntegerField(text, at);
+    if (!value)
+      return std::nullopt;
+    parts[part] = *value;
+  }
+  if (at != text.size())
+    return std::nullopt;
+  return DateFields{parts[0], parts[1], parts[2]};
+}
+
 }  // namespace ostrel

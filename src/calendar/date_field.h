@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "text/integer_field.h"
@@ -33,5 +34,10 @@ struct DateField {
 
 /// Reads "D/M/Y" with spaces allowed at both ends of the field; each part is an integer field.
 DateField parseDateField(std::string_view text);
+
+/// Reads a date field written the plain way, "D/M/Y" with each part a plain integer field (see
+/// parsePlainIntegerField), which parseDateField reads as the same date; nullopt for any other
+/// spelling, which it decides.
+std::optional<DateFields> parsePlainDateField(std::string_view text);
 
 }  // namespace ostrel

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <random>
+#include <string>
 #include <string_view>
+#include <tuple>
 
 namespace ostrel {
 namespace {
@@ -74,6 +78,47 @@ TEST(DateField, RefusesMalformedFields) {
     EXPECT_EQ(read.part, refused.part);
     EXPECT_EQ(read.numberProblem, refused.numberProblem);
   }
+}
+
+}  // namespace
+}  // namespace ostrel
+
+namespace ostrel {
+namespace {
+
+// The plain reading must be the full one wherever it reads anything, and read the plain
+// spellings themselves.
+TEST(ParsePlainDateField, ReadsWhatParseDateFieldReadsOrNothing) {
+  // Parts of digits, of a length up to past the limit, now and then with a sign, a blank or
+  // a byte that is no digit; a "/" between most of them.
+  const std::string odd[] = {"", " ", "+", "--", "x", "-", "\t"};
+  std::mt19937 engine(20261225);
+  int read = 0;
+  for (int round = 0; round < 100000; ++round) {
+    std::string text;
+    for (int part = 0; part < 3 + static_cast<int>(engine() % 4 == 0); ++part) {
+      if (part > 0 && engine() % 20 != 0)
+        text += '/';
+      if (engine() % 4 == 0)
+        text += odd[engine() % std::size(odd)];
+      for (std::size_t digits = engine() % 11; digits > 0; --digits)
+        text += static_cast<char>('0' + engine() % 10);
+    }
+    const std::optional<DateFields> plain = parsePlainDateField(text);
+    if (!plain)
+      continue;
+    ++read;
+    const DateField full = parseDateField(text);
+    ASSERT_EQ(full.problem, DateProblem::none) << text;
+    ASSERT_EQ(std::tie(plain->day, plain->month, plain->year),
+              std::tie(full.date.day, full.date.month, full.date.year))
+        << text;
+  }
+  EXPECT_GT(read, 1000);
+  for (const char* text : {"1/1/2024", "31/12/-1", "-6/0/0", "123456789/1/1"})
+    EXPECT_TRUE(parsePlainDateField(text).has_value()) << text;
+  for (const char* text : {"1/1", " 1/1/2024", "1/1/2024 ", "+1/1/1", "1/1/1234567890", "--1/1/1"})
+    EXPECT_FALSE(parsePlainDateField(text).has_value()) << text;
 }
 
 }  // namespace

@@ -1,7 +1,13 @@
 #include "calendar/day_number.h"
 
+#include <array>
+
 namespace ostrel {
 namespace {
+
+// Days of the months 1 to 12 (index 0 is January), February without its leap day.
+constexpr std::array<std::uint8_t, 12> kMonthLengths = {31, 28, 31, 30, 31, 30,
+                                                        31, 31, 30, 31, 30, 31};
 
 // The division rounding toward minus infinity; the divisor is positive.
 std::int64_t floorDivide(std::int64_t dividend, std::int64_t divisor) {
@@ -72,7 +78,7 @@ DateFields civilDate(DayNumber day) {
 std::int32_t monthLength(std::int32_t year, std::int32_t month) {
   // The months of the year itself, the common case, need no carry.
   if (month >= 1 && month <= 12) {
-    std::int32_t length = MonthLengths[static_cast<std::size_t>(month - 1)];
+    std::int32_t length = kMonthLengths[static_cast<std::size_t>(month - 1)];
     return month == 2 && isLeapYear(year) ? length + 1 : length;
   }
   // Whole years are carried in 64 bits, so no month or year overflows. At the edges the carried
@@ -81,7 +87,7 @@ std::int32_t monthLength(std::int32_t year, std::int32_t month) {
   std::int64_t monthsFromJanuary = static_cast<std::int64_t>(month) - 1;
   std::int64_t carriedYears = floorDivide(monthsFromJanuary, 12);
   std::int64_t monthIndex = monthsFromJanuary - 12 * carriedYears;
-  std::int32_t length = MonthLengths[static_cast<std::size_t>(monthIndex)];
+  std::int32_t length = kMonthLengths[static_cast<std::size_t>(monthIndex)];
   if (monthIndex == 1 && isLeapYear(year + carriedYears))
     ++length;
   return length;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "calendar/date_field.h"
@@ -17,10 +16,6 @@ DayNumber dayNumber(std::int32_t year, std::int32_t month, std::int32_t day);
 
 /// The Gregorian day, month and year of `day`, the date that dayNumber counts it for.
 DateFields civilDate(DayNumber day);
-
-/// Days of the months 1 to 12 (index 0 is January), February without its leap day.
-inline constexpr std::array<std::uint8_t, 12> MonthLengths = {31, 28, 31, 30, 31, 30,
-                                                              31, 31, 30, 31, 30, 31};
 
 /// The days of `month` in `year`, February 29 in a leap year. A month outside 1 to 12 is the
 /// month it denotes once whole years are carried: month 13 is January of the next year.

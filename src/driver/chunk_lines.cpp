@@ -14,7 +14,7 @@ void stopAtFirst(const char* bytes, char byte, std::size_t from, std::size_t& li
 
 // The number of bytes in front of the first CR or LF, or `size` when there is none. It looks
 // a window at a time, so that a file whose lines end with CR alone is not searched for LF to
-// the end of the piece for every one of its lines.
+// the end of the chunk for every one of its lines.
 std::size_t lengthToLineEnd(const char* bytes, std::size_t size) {
   constexpr std::size_t kWindow = 512;
   for (std::size_t from = 0; from < size; from += kWindow) {

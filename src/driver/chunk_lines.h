@@ -14,17 +14,17 @@ namespace ostrel {
 
 /// Something to tell about one line: why it was refused, or a warning about an accepted one.
 struct LineEvent {
-  std::uint64_t line;  // counted from 1 at the start of the piece
+  std::uint64_t line;  // counted from 1 at the start of the chunk
   bool refusal;
   std::string text;
 };
 
-/// What the lines of one piece of a control file gave, kept apart until it is merged in line
-/// order with the pieces before it.
+/// What the lines of one chunk of a control file gave, kept apart until it is merged in line
+/// order with the chunks before it.
 struct ChunkResult {
   explicit ChunkResult(MemoryBudget& budget) : output(budget) {}
 
-  OutputCollections output;  // of a piece handled on a thread of its own; else left empty
+  OutputCollections output;  // of a chunk handled on a thread of its own; else left empty
   std::vector<LineEvent> events;
   std::uint64_t lineCount = 0;  // every line, comments and empty ones included
   /// Memory ran out keeping what a line gave: the lines after it were not handled, and the run

@@ -9,11 +9,11 @@ namespace {
 constexpr char kSub = 26;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kKeptOfLongLine = 255;
-// A line is shortened only once it is this long, so that tiny pieces in tests still hold
+// A line is shortened only once it is this long, so that tiny chunks in tests still hold
 // whole lines of ordinary length.
 constexpr std::size_t kShortenFrom = 4096;
 
-// Where a piece may end: right after the last LF, or else right after the last CR that is
+// Where a chunk may end: right after the last LF, or else right after the last CR that is
 // followed by a byte (which is not LF, there being none). npos when there is no such place.
 // The bytes before `from` hold no such place.
 std::size_t cutPoint(std::string_view bytes, std::size_t from) {
@@ -41,7 +41,7 @@ ChunkReader::ChunkReader(ReadableFile& file, std::size_t chunkBytes)
 
 bool ChunkReader::next(std::string& chunk) {
   // The bytes are read into the caller's buffer, which its thread has just used, so that they
-  // land in that processor's cache; the buffer of the last piece went to another thread.
+  // land in that processor's cache; the buffer of the last chunk went to another thread.
   chunk.assign(pending_);
   pending_.swap(chunk);
   for (;;) {
@@ -51,7 +51,7 @@ bool ChunkReader::next(std::string& chunk) {
       std::size_t from = uncut_ > 0 ? uncut_ - 1 : 0;
       std::size_t cut = ended_ ? pending_.size() : cutPoint(pending_, from);
       if (cut != std::string_view::npos && cut > 0) {
-        // The piece keeps the buffer; what follows the cut starts the next one.
+        // The chunk keeps the buffer; what follows the cut starts the next one.
         chunk.swap(pending_);
         pending_.assign(chunk, cut, std::string::npos);
         chunk.resize(cut);
@@ -73,13 +73,13 @@ bool ChunkReader::readMore() {
   if (ended_)
     return false;
   // A small file is read into a buffer of its size, and its end found by one more read; a file
-  // that grows meanwhile is read on in small pieces first.
+  // that grows meanwhile is read on in small reads first.
   std::size_t wanted = chunkBytes_;
   if (sizeKnown_ && unread_ < wanted)
     wanted = static_cast<std::size_t>(std::max<std::uint64_t>(unread_ + 1, 4096));
   wanted = std::min(wanted, chunkBytes_);
   std::size_t start = pending_.size();
-  // Room for what is left of the last piece and twice what is read, so that the buffer is not
+  // Room for what is left of the last chunk and twice what is read, so that the buffer is not
   // moved, and its pages newly faulted in, each time the rest of a line is a few bytes longer.
   if (pending_.capacity() < start + wanted)
     pending_.reserve(start + 2 * wanted);

@@ -8,17 +8,17 @@
 
 namespace ostrel {
 
-/// Reads a control file as pieces of whole lines, each about `chunkBytes` long, so that the
-/// pieces can be handled apart and still give the lines of the whole file. A piece ends right
+/// Reads a control file as chunks of whole lines, each about `chunkBytes` long, so that the
+/// chunks can be handled apart and still give the lines of the whole file. A chunk ends right
 /// after a line end (never between the CR and LF of a pair) or at the end of the file. The SUB
 /// byte (26) ends the file; a UTF-8 byte-order mark at its start is skipped. A line that runs
-/// on for longer than a piece keeps its first 255 bytes, and one more byte when the rest holds
+/// on for longer than a chunk keeps its first 255 bytes, and one more byte when the rest holds
 /// anything but spaces, which is all that a line's handling looks at.
 class ChunkReader {
  public:
   ChunkReader(ReadableFile& file, std::size_t chunkBytes);
 
-  /// The next piece into `chunk`, whose buffer it may keep and give back another one; false
+  /// The next chunk into `chunk`, whose buffer it may keep and give back another one; false
   /// when the file is done.
   bool next(std::string& chunk);
   /// The error number of a read that failed, or 0. The lines before the failure were handed

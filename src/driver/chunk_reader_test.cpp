@@ -1,4 +1,4 @@
-// Pieces of a control file, however they are cut, give the lines of the whole file.
+// Chunks of a control file, however they are cut, give the lines of the whole file.
 #include "driver/chunk_reader.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +52,7 @@ Lines referenceLines(std::string bytes) {
   return lines;
 }
 
-Lines piecedLines(const std::string& bytes, std::size_t readBytes, std::size_t chunkBytes) {
+Lines chunkedLines(const std::string& bytes, std::size_t readBytes, std::size_t chunkBytes) {
   testing::FakeFileSystem files(testing::Files{{"control.ctl", bytes}});
   files.limitReads(readBytes);
   FileResult<std::unique_ptr<ReadableFile>> file = files.openForReading("control.ctl");
@@ -74,7 +74,7 @@ Lines piecedLines(const std::string& bytes, std::size_t readBytes, std::size_t c
 }
 
 // Short and long lines of a few kinds of bytes, every kind of line end, now and then a line
-// far longer than a piece, a byte-order mark or a SUB.
+// far longer than a chunk, a byte-order mark or a SUB.
 std::string randomControlFile(std::mt19937& engine) {
   static constexpr char kBytes[] = {'a', 'b', ' ', ' ', ';', '\r', '\n', '\n'};
   std::string bytes = engine() % 4 == 0 ? "\xEF\xBB\xBF" : "";
@@ -94,7 +94,7 @@ std::string randomControlFile(std::mt19937& engine) {
   return bytes;
 }
 
-TEST(ChunkReader, PiecesOfEverySizeGiveTheLinesOfTheWholeFile) {
+TEST(ChunkReader, ChunksOfEverySizeGiveTheLinesOfTheWholeFile) {
   std::mt19937 engine(20261222);
   for (int file = 0; file < 300; ++file) {
     std::string bytes = randomControlFile(engine);
@@ -102,9 +102,9 @@ TEST(ChunkReader, PiecesOfEverySizeGiveTheLinesOfTheWholeFile) {
     for (std::size_t chunkBytes : {std::size_t{1}, std::size_t{3}, std::size_t{64},
                                    std::size_t{1000}, std::size_t{1} << 20}) {
       std::size_t readBytes = 1 + engine() % 5000;
-      SCOPED_TRACE(::testing::Message() << "file " << file << ", pieces of " << chunkBytes
+      SCOPED_TRACE(::testing::Message() << "file " << file << ", chunks of " << chunkBytes
                                         << ", reads of " << readBytes);
-      ASSERT_EQ(piecedLines(bytes, readBytes, chunkBytes), expected);
+      ASSERT_EQ(chunkedLines(bytes, readBytes, chunkBytes), expected);
     }
   }
 }

@@ -81,7 +81,7 @@ void ChunkWorkers::work() {
 void ChunkWorkers::readAndHandle() {
   std::string chunk;
   for (;;) {
-    std::uint64_t piece;
+    std::uint64_t chunkNumber;
     {
       std::lock_guard<std::mutex> reading(readMutex_);
       {
@@ -100,13 +100,13 @@ void ChunkWorkers::readAndHandle() {
         roomFree_.notify_all();
         return;
       }
-      piece = read_++;
+      chunkNumber = read_++;
       results_.resize(read_ - taken_);
     }
     std::unique_ptr<ChunkResult> result = handle(chunk, nullptr);
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      results_[piece - taken_] = std::move(result);
+      results_[chunkNumber - taken_] = std::move(result);
     }
     resultReady_.notify_all();
   }

@@ -18,13 +18,13 @@
 
 namespace ostrel {
 
-/// Reads the pieces of one control file and handles them, on threads of its own or on the
+/// Reads the chunks of one control file and handles them, on threads of its own or on the
 /// calling thread when there are none, and hands their results back in the order of the file.
 /// On the calling thread the lines go straight to `callerOutput`, the collections of the run,
-/// which spares each piece its own set of file names and the merge.
-/// Each thread reads its next piece itself, one thread at a time, into a buffer of its own, so
+/// which spares each chunk its own set of file names and the merge.
+/// Each thread reads its next chunk itself, one thread at a time, into a buffer of its own, so
 /// that reading is spread over the threads and memory once in use is used again; threads read
-/// at most `window` pieces ahead of the results taken back.
+/// at most `window` chunks ahead of the results taken back.
 class ChunkWorkers {
  public:
   ChunkWorkers(ChunkReader& reader, unsigned threads, std::size_t window, EntryHandler handler,
@@ -33,8 +33,8 @@ class ChunkWorkers {
   ChunkWorkers(const ChunkWorkers&) = delete;
   ChunkWorkers& operator=(const ChunkWorkers&) = delete;
 
-  /// The result of the next piece of the file, once it is handled; null when the file is done.
-  /// One whose `outOfMemory` is set ends the file, which may be that of no piece when memory
+  /// The result of the next chunk of the file, once it is handled; null when the file is done.
+  /// One whose `outOfMemory` is set ends the file, which may be that of no chunk when memory
   /// ran out on a thread of its own; next() is not called after it.
   std::unique_ptr<ChunkResult> next();
 
@@ -51,11 +51,11 @@ class ChunkWorkers {
   OutputCollections& callerOutput_;
   std::string buffer_;  // of the calling thread, when there are no threads
 
-  std::mutex readMutex_;  // one thread reads at a time, so that pieces are read in order
+  std::mutex readMutex_;  // one thread reads at a time, so that chunks are read in order
   std::mutex mutex_;      // guards what follows
   std::condition_variable resultReady_;
   std::condition_variable roomFree_;
-  std::deque<std::unique_ptr<ChunkResult>> results_;  // of the pieces from taken_ on
+  std::deque<std::unique_ptr<ChunkResult>> results_;  // of the chunks from taken_ on
   std::uint64_t taken_ = 0;
   std::uint64_t read_ = 0;
   bool readerDone_ = false;

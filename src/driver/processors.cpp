@@ -26,7 +26,7 @@ std::uint64_t oneThreadNeed(std::uint64_t bytes) {
 }
 
 // What one more thread may take of the address space: the heap the C library reserves for it
-// (64 MiB on 64-bit systems, however little of it is used), its stack, and the pieces it holds.
+// (64 MiB on 64-bit systems, however little of it is used), its stack, and the chunks it holds.
 std::uint64_t threadNeed() {
   const std::uint64_t heap = sizeof(void*) == 8 ? 64 * kMebibyte : kMebibyte;
   std::uint64_t stack = 32 * kMebibyte;  // where the stack is unlimited, more than is given

@@ -59,21 +59,21 @@ constexpr const char* kByteOrderMarkWarning =
     "as bytes and writes its words in code page 866, so save the file in code page 866 (see the "
     "README on UTF-8 editors)";
 
-// No thread for a small file; otherwise one a piece, up to the processors the process may use
+// No thread for a small file; otherwise one a chunk, up to the processors the process may use
 // and as many as the address space leaves room for beside what one thread needs for this file
 // and `laterBytes` of the files after it, so that many threads never run out of memory where
 // one would not.
 unsigned threadsFor(std::uint64_t fileBytes, std::uint64_t laterBytes, const RunOptions& options) {
   unsigned wanted = options.threads != 0 ? options.threads : usableProcessors();
-  const std::uint64_t pieces = fileBytes / std::max<std::size_t>(options.chunkBytes, 1);
-  if (wanted < 2 || pieces < 2 || fileBytes < options.threadedFromBytes)
+  const std::uint64_t chunks = fileBytes / std::max<std::size_t>(options.chunkBytes, 1);
+  if (wanted < 2 || chunks < 2 || fileBytes < options.threadedFromBytes)
     return 0;
-  wanted = threadsWithinAddressSpace(pieces < wanted ? static_cast<unsigned>(pieces) : wanted,
+  wanted = threadsWithinAddressSpace(chunks < wanted ? static_cast<unsigned>(chunks) : wanted,
                                      fileBytes + laterBytes);
   return wanted < 2 ? 0 : wanted;
 }
 
-// Prints what the lines of one piece gave, with their line numbers in the whole file, and
+// Prints what the lines of one chunk gave, with their line numbers in the whole file, and
 // returns the ErrorLevel bits they add.
 std::uint8_t reportEvents(const ControlFile& control, std::uint64_t firstLine,
                           const ChunkResult& chunk, Console& console) {
@@ -106,7 +106,7 @@ std::uint8_t readControlFile(const ControlFile& control,
   std::unique_ptr<ReadableFile>& file = opened.value();
   ChunkReader reader(*file, run.options.chunkBytes);
   const unsigned threads = threadsFor(file->size(), laterBytes, run.options);
-  // A thread's worth of pieces and two more may be read ahead, so that no thread waits for
+  // A thread's worth of chunks and two more may be read ahead, so that no thread waits for
   // room, and no more, so that the bytes held stay bounded however large the file.
   ChunkWorkers workers(reader, threads, std::size_t{threads} + 2, control.handler, run.clock,
                        run.output);
@@ -115,7 +115,7 @@ std::uint8_t readControlFile(const ControlFile& control,
   bool first = true;
   for (;;) {
     std::unique_ptr<ChunkResult> result = workers.next();
-    // The first piece has been read once its result is there, or the file found empty.
+    // The first chunk has been read once its result is there, or the file found empty.
     if (first && reader.byteOrderMarkSkipped())
       run.console.warn({control.fileName, 1, NoteKind::warning, kByteOrderMarkWarning});
     first = false;
@@ -147,12 +147,14 @@ int runOstrel(int argumentCount, const std::function<ClockReading()>& readClock,
   if (argumentCount > 0) {
     console.report("No command line parameters needed. See configuration.",
                    {"ostrel", std::nullopt, NoteKind::refused, kArgumentReason});
-    return 1;
+    return kArgumentsStatus;
   }
   const ClockReading clock = readClock();
   const ControlFile controlFiles[] = {
-      {"dates.ctl", handlers.countdown, "Wrong format or date at line ", 2, 8},
-      {"periods.ctl", handlers.period, "Wrong format or period at line ", 4, 16},
+      {"dates.ctl", handlers.countdown, "Wrong format or date at line ", kRefusedDateLineStatus,
+       kDatesNotOpenedStatus},
+      {"periods.ctl", handlers.period, "Wrong format or period at line ", kRefusedPeriodLineStatus,
+       kPeriodsNotOpenedStatus},
   };
   for (const ControlFile& control : controlFiles)
     files.guard(control.fileName);

@@ -16,8 +16,8 @@ namespace ostrel {
 
 /// The handlers of "dates.ctl" and "periods.ctl" lines.
 struct EntryHandlers {
-  EntryHandler countdown = parseCountdownLine;
-  EntryHandler period = parsePeriodLine;
+  EntryHandler countdown = handleCountdownLine;
+  EntryHandler period = handlePeriodLine;
 };
 
 /// Limits a test may set; the program runs with the defaults.
@@ -28,15 +28,23 @@ struct RunOptions {
   unsigned threads = 0;
   /// A control file this large or larger is handled on several threads.
   std::uint64_t threadedFromBytes = std::uint64_t{1} << 20;
-  /// The size of the pieces a control file is cut into.
+  /// The size of the chunks a control file is cut into.
   std::size_t chunkBytes = std::size_t{256} << 10;
 };
 
-/// Exit status and message when memory ran out; no output file is written then.
-constexpr int kOutOfMemoryStatus = 32;
+/// The exit status: 1 alone for arguments, 32 alone when memory ran out (no output file is
+/// written then), else the sum of the bits of what went wrong.
+enum RunStatus : int {
+  kArgumentsStatus = 1,
+  kRefusedDateLineStatus = 2,
+  kRefusedPeriodLineStatus = 4,
+  kDatesNotOpenedStatus = 8,
+  kPeriodsNotOpenedStatus = 16,
+  kOutOfMemoryStatus = 32,
+  /// Some output file could not be written.
+  kWriteFailureStatus = 64,
+};
 constexpr const char* kOutOfMemoryMessage = "Out of memory: no output file was written.";
-/// Added to the exit status when some output file could not be written.
-constexpr int kWriteFailureStatus = 64;
 
 /// One whole run: banner, the refusal of arguments, one clock reading, both control files from
 /// the current folder, then the output files. Returns the exit status.

@@ -113,7 +113,7 @@ std::string describeMissingTemplateEnd(const LineCutter& cutter, std::string_vie
 }
 
 void warnAboutOpening(const LineCutter& cutter, std::vector<std::string>& warnings) {
-  if (cutter.openingByte() == '"')
+  if (opensWithQuote(cutter))
     return;
   char byte = static_cast<char>(cutter.openingByte());
   warnings.push_back("the line does not start with a double quote, so its first byte " +

@@ -40,7 +40,7 @@ std::string describeMissingTemplateEnd(const LineCutter& cutter, std::string_vie
 /// the same, which is rarely what was meant.
 void warnAboutOpening(const LineCutter& cutter, std::vector<std::string>& warnings);
 /// Warns about each "%" name the scan found that is no macro of `names`, the macros of a line
-/// of `kind`: misspelt, or only the beginning of one.
+/// of `kind`: misspelt, or only the beginning of one. Silent when scan.unknownCount() is 0.
 void warnAboutMacroNames(const TemplateScan& scan, const MacroNameSet& names, std::string_view kind,
                          std::vector<std::string>& warnings);
 /// warnAboutUtf8Template past its quick test, for a template that holds a byte above 127.
@@ -49,20 +49,35 @@ void warnAboutUtf8Letters(std::string_view pattern, std::string_view kind,
 /// warnAboutFileName past its quick test, for a name that holds a ";".
 void warnAboutNoteInName(std::string_view fileName, std::vector<std::string>& warnings);
 
+/// Whether warnAboutUtf8Template looks further: the template holds a byte above 127. Every line
+/// is asked, and most templates are ASCII: told here, without a call.
+inline bool mayHoldUtf8Letters(std::string_view pattern) {
+  return holdsHighByte(pattern.data(), pattern.size());
+}
+
 /// Warns when the template holds Cyrillic typed in UTF-8, which is written as it stands beside
 /// the code page 866 words; `kind` is the control file to convert.
 inline void warnAboutUtf8Template(std::string_view pattern, std::string_view kind,
                                   std::vector<std::string>& warnings) {
-  // Every line is asked, and most templates are ASCII: told here, without a call.
-  if (holdsHighByte(pattern.data(), pattern.size()))
+  if (mayHoldUtf8Letters(pattern))
     warnAboutUtf8Letters(pattern, kind, warnings);
+}
+
+/// Whether warnAboutFileName looks further: the name holds a ";".
+inline bool mayHoldNoteInName(std::string_view fileName) {
+  return holdsByte(fileName.data(), fileName.size(), ';');
 }
 
 /// Warns when the file name holds " ;": comments are whole lines, so a note after the name
 /// is part of it.
 inline void warnAboutFileName(std::string_view fileName, std::vector<std::string>& warnings) {
-  if (holdsByte(fileName.data(), fileName.size(), ';'))
+  if (mayHoldNoteInName(fileName))
     warnAboutNoteInName(fileName, warnings);
+}
+
+/// Whether warnAboutOpening is silent: the line opens with a double quote.
+inline bool opensWithQuote(const LineCutter& cutter) {
+  return cutter.openingByte() == '"';
 }
 
 }  // namespace ostrel

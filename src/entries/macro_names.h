@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <iterator>
 
 #include "templates/macro_name_set.h"
@@ -36,7 +38,31 @@ inline const ShortText quote("%QUOTE");
 inline const ShortText doubleQuote("\"");
 
 // Every name each kind fills, in sets that one walk over a template asks for all of them. A
-// scan is asked by a name's place in its set: these orders are those of the lists below.
+// scan is asked by a name's place in its set, and the names are filled in the order of the set:
+// each table below lists them in the order of its enum, which the static_asserts check.
+struct NamePlace {
+  int index;
+  const ShortText* name;
+};
+
+// Whether row i of `places` is the name of index i.
+template <std::size_t N>
+constexpr bool inEnumOrder(const NamePlace (&places)[N]) {
+  for (std::size_t row = 0; row < N; ++row) {
+    if (places[row].index != static_cast<int>(row))
+      return false;
+  }
+  return true;
+}
+
+template <std::size_t N>
+constexpr std::array<const ShortText*, N> namesOf(const NamePlace (&places)[N]) {
+  std::array<const ShortText*, N> names{};
+  for (std::size_t row = 0; row < N; ++row)
+    names[row] = places[row].name;
+  return names;
+}
+
 namespace countdownIndex {
 enum : int {
   daysPast,
@@ -52,10 +78,22 @@ enum : int {
   count
 };
 }  // namespace countdownIndex
-inline const ShortText* const countdownNameList[] = {
-    &daysPast, &daysRemaining, &dayWord,         &hoursPast, &hoursRemaining,
-    &hourWord, &monthsPast,    &monthsRemaining, &monthWord, &quote};
-static_assert(std::size(countdownNameList) == countdownIndex::count);
+inline constexpr NamePlace countdownPlaces[] = {
+    {countdownIndex::daysPast, &daysPast},
+    {countdownIndex::daysRemaining, &daysRemaining},
+    {countdownIndex::dayWord, &dayWord},
+    {countdownIndex::hoursPast, &hoursPast},
+    {countdownIndex::hoursRemaining, &hoursRemaining},
+    {countdownIndex::hourWord, &hourWord},
+    {countdownIndex::monthsPast, &monthsPast},
+    {countdownIndex::monthsRemaining, &monthsRemaining},
+    {countdownIndex::monthWord, &monthWord},
+    {countdownIndex::quote, &quote},
+};
+static_assert(std::size(countdownPlaces) == countdownIndex::count);
+static_assert(inEnumOrder(countdownPlaces));
+inline constexpr std::array<const ShortText*, countdownIndex::count> countdownNameList =
+    namesOf(countdownPlaces);
 inline const MacroNameSet countdownNames(countdownNameList);
 
 namespace periodIndex {
@@ -79,12 +117,28 @@ enum : int {
   count
 };
 }  // namespace periodIndex
-inline const ShortText* const periodNameList[] = {
-    &percent,        &filledBar,       &markedBar,           &hoursPast,
-    &hoursPastWord,  &hoursRemaining,  &hoursRemainingWord,  &daysPast,
-    &daysPastWord,   &daysRemaining,   &daysRemainingWord,   &monthsPast,
-    &monthsPastWord, &monthsRemaining, &monthsRemainingWord, &quote};
-static_assert(std::size(periodNameList) == periodIndex::count);
+inline constexpr NamePlace periodPlaces[] = {
+    {periodIndex::percent, &percent},
+    {periodIndex::filledBar, &filledBar},
+    {periodIndex::markedBar, &markedBar},
+    {periodIndex::hoursPast, &hoursPast},
+    {periodIndex::hoursPastWord, &hoursPastWord},
+    {periodIndex::hoursRemaining, &hoursRemaining},
+    {periodIndex::hoursRemainingWord, &hoursRemainingWord},
+    {periodIndex::daysPast, &daysPast},
+    {periodIndex::daysPastWord, &daysPastWord},
+    {periodIndex::daysRemaining, &daysRemaining},
+    {periodIndex::daysRemainingWord, &daysRemainingWord},
+    {periodIndex::monthsPast, &monthsPast},
+    {periodIndex::monthsPastWord, &monthsPastWord},
+    {periodIndex::monthsRemaining, &monthsRemaining},
+    {periodIndex::monthsRemainingWord, &monthsRemainingWord},
+    {periodIndex::quote, &quote},
+};
+static_assert(std::size(periodPlaces) == periodIndex::count);
+static_assert(inEnumOrder(periodPlaces));
+inline constexpr std::array<const ShortText*, periodIndex::count> periodNameList =
+    namesOf(periodPlaces);
 inline const MacroNameSet periodNames(periodNameList);
 
 }  // namespace ostrel::macros

@@ -119,9 +119,14 @@ LineVerdict takeWidth(LineCutter& cutter, PeriodEntry& entry, std::string_view s
   return {};
 }
 
+// Whether the glyph field holds more than the two bytes a bar takes.
+bool glyphFieldHoldsMore(std::string_view glyphs) {
+  return glyphs.size() >= 3 && glyphs[2] != '"' && glyphs[2] != ',';
+}
+
 // A glyph field of more than two bytes: the bytes after the second are dropped.
 void warnAboutGlyphField(std::string_view glyphs, std::vector<std::string>& warnings) {
-  if (glyphs.size() < 3 || glyphs[2] == '"' || glyphs[2] == ',')
+  if (!glyphFieldHoldsMore(glyphs))
     return;
   const std::string_view field =
       glyphs.substr(0, std::min(glyphs.find('"', 2), glyphs.find(',', 2)));
@@ -129,6 +134,10 @@ void warnAboutGlyphField(std::string_view glyphs, std::vector<std::string>& warn
                      " bytes, but a bar takes two, the one that fills it and the one that marks "
                      "it; what follows " +
                      quoted(field.substr(0, 2)) + " is dropped");
+}
+
+bool monthCountsOn(const DateFields& date) {
+  return date.month > 12;
 }
 
 // A month above 12 counts on into the next year, which is seldom what was meant.
@@ -145,9 +154,9 @@ void warnAboutFields(const LineCutter& cutter, const PeriodEntry& entry, std::st
                      std::vector<std::string>& warnings) {
   warnAboutOpening(cutter, warnings);
   warnAboutUtf8Template(pattern, "periods.ctl", warnings);
-  if (entry.start.month > 12)
+  if (monthCountsOn(entry.start))
     warnAboutMonth(entry.start, "first day", warnings);
-  if (entry.end.month > 12)
+  if (monthCountsOn(entry.end))
     warnAboutMonth(entry.end, "last day", warnings);
   warnAboutFileName(entry.fileName.view(), warnings);
 }
@@ -186,32 +195,65 @@ LineVerdict cutPeriodLine(const ShortText& line, PeriodEntry& entry) {
   return verdict;
 }
 
-// The values of a count macro and then of its word macro, but only when the template held the
-// count. The word of each count stands right after it in the set of period names.
-void addCountValues(MacroValues& values, const TemplateScan& held, std::int32_t count,
-                    int countIndex, const PluralForms& words) {
-  if (!held.holds(countIndex))
+namespace name = macros::periodIndex;
+
+// The counts a period fills, each with the name of its word and its words.
+struct CountRow {
+  int count;
+  int word;
+  const PluralForms& words;
+};
+constexpr CountRow kCountRows[] = {
+    {name::hoursPast, name::hoursPastWord, hourWords},
+    {name::hoursRemaining, name::hoursRemainingWord, hourWords},
+    {name::daysPast, name::daysPastWord, dayWords},
+    {name::daysRemaining, name::daysRemainingWord, dayWords},
+    {name::monthsPast, name::monthsPastWord, monthWords},
+    {name::monthsRemaining, name::monthsRemainingWord, monthWords},
+};
+
+// The names are filled in the order of the set, which must be: the bars, then the counts in
+// the order of the rows, each followed by its word, then %QUOTE.
+constexpr bool rowsInSetOrder() {
+  int last = std::max(name::filledBar, name::markedBar);
+  for (const CountRow& row : kCountRows) {
+    if (row.count <= last || row.word <= row.count)
+      return false;
+    last = row.word;
+  }
+  return last < name::quote;
+}
+static_assert(rowsInSetOrder());
+
+// The values of a count, and then of its word, but only when the template held the count.
+void addCountValues(TemplateFill& fill, const TemplateScan& held, const CountRow& row,
+                    std::int32_t count) {
+  if (!held.holds(row.count))
     return;
   ShortText countText = formatInteger(count);
-  values.set(countIndex, countText);
-  values.set(countIndex + 1, choosePluralForm(countText, words));
+  fill.set(row.count, countText);
+  if (fill.canStillStand(row.word))
+    fill.set(row.word, choosePluralForm(countText, row.words));
 }
 
-void addBarValues(MacroValues& values, const TemplateScan& held, const PeriodEntry& entry,
+bool drawsBar(const TemplateScan& scan) {
+  return scan.holds(name::filledBar) || scan.holds(name::markedBar);
+}
+
+void addBarValues(TemplateFill& fill, const TemplateScan& held, const PeriodEntry& entry,
                   double percent) {
-  namespace name = macros::periodIndex;
   const bool filled = held.holds(name::filledBar);
   const bool marked = held.holds(name::markedBar);
   if (!filled && !marked)
     return;
   const std::int32_t fillCount = barFillCount(entry.width, percent);
   if (filled) {
-    values.set(name::filledBar,
-               buildProgressBar(entry.baseGlyph, entry.markGlyph, entry.width, fillCount, true));
+    fill.set(name::filledBar,
+             buildProgressBar(entry.baseGlyph, entry.markGlyph, entry.width, fillCount, true));
   }
   if (marked) {
-    values.set(name::markedBar,
-               buildProgressBar(entry.baseGlyph, entry.markGlyph, entry.width, fillCount, false));
+    fill.set(name::markedBar,
+             buildProgressBar(entry.baseGlyph, entry.markGlyph, entry.width, fillCount, false));
   }
 }
 
@@ -220,7 +262,7 @@ void addBarValues(MacroValues& values, const TemplateScan& held, const PeriodEnt
 void warnAboutTemplate(const TemplateScan& scan, const PeriodEntry& entry,
                        std::vector<std::string>& warnings) {
   warnAboutMacroNames(scan, macros::periodNames, "periods.ctl", warnings);
-  if (!scan.holds(macros::periodIndex::filledBar) && !scan.holds(macros::periodIndex::markedBar))
+  if (!drawsBar(scan))
     return;
   if (!entry.glyphsLookLikeUtf8) {
     warnAboutGlyphField(entry.glyphField, warnings);
@@ -232,6 +274,24 @@ void warnAboutTemplate(const TemplateScan& scan, const PeriodEntry& entry,
       "byte");
 }
 
+// The values of the bars, the counts and their words, and %QUOTE, for the names that can still
+// stand, after the percent.
+void addValues(TemplateFill& fill, const TemplateScan& held, const PeriodEntry& entry,
+               const PeriodDays& place, std::int32_t hour, double percent) {
+  std::int32_t hoursPassed = wrappingAdd(wrappingMultiply(place.daysPassed, 24), hour);
+  std::int32_t hoursRemaining =
+      place.daysRemaining == 0 ? 0
+                               : wrappingSubtract(wrappingMultiply(place.daysRemaining, 24), hour);
+  const std::int32_t counts[] = {hoursPassed,           hoursRemaining,
+                                 place.daysPassed,      place.daysRemaining,
+                                 place.daysPassed / 31, place.daysRemaining / 31};
+  addBarValues(fill, held, entry, percent);
+  for (std::size_t row = 0; row < std::size(kCountRows); ++row)
+    addCountValues(fill, held, kCountRows[row], counts[row]);
+  if (fill.canStillStand(name::quote))
+    fill.set(name::quote, macros::doubleQuote);
+}
+
 void fillPeriodTemplate(PeriodEntry& entry, const PeriodDays& place, std::int32_t hour,
                         std::vector<std::string>& warnings) {
   ShortText& pattern = entry.pattern;
@@ -240,39 +300,91 @@ void fillPeriodTemplate(PeriodEntry& entry, const PeriodDays& place, std::int32_
   expandMacro(pattern, macros::percent, formatFixed2(percent));
   const TemplateScan held = macros::periodNames.scan(pattern.view());
   warnAboutTemplate(held, entry, warnings);
-  std::int32_t hoursPassed = wrappingAdd(wrappingMultiply(place.daysPassed, 24), hour);
-  std::int32_t hoursRemaining =
-      place.daysRemaining == 0 ? 0
-                               : wrappingSubtract(wrappingMultiply(place.daysRemaining, 24), hour);
-  MacroValues values;
-  namespace name = macros::periodIndex;
-  addBarValues(values, held, entry, percent);
-  addCountValues(values, held, hoursPassed, name::hoursPast, hourWords);
-  addCountValues(values, held, hoursRemaining, name::hoursRemaining, hourWords);
-  addCountValues(values, held, place.daysPassed, name::daysPast, dayWords);
-  addCountValues(values, held, place.daysRemaining, name::daysRemaining, dayWords);
-  addCountValues(values, held, place.daysPassed / 31, name::monthsPast, monthWords);
-  addCountValues(values, held, place.daysRemaining / 31, name::monthsRemaining, monthWords);
-  // %QUOTE is filled last; besides the template, only a bar, whose glyphs may be any bytes, can
-  // bring it in.
-  if (held.holds(name::quote) || held.holds(name::filledBar) || held.holds(name::markedBar))
-    values.set(name::quote, macros::doubleQuote);
-  // The set's order is the order of the fills: bars, then counts and their words, then quote.
-  expandNames(pattern, macros::periodNames, held, values);
+  TemplateFill fill(macros::periodNames, held);
+  addValues(fill, held, entry, place, hour, percent);
+  fill.fill(pattern);
+}
+
+// Where today lies in the period of the entry, its bounds resolved against today.
+PeriodDays placeToday(const PeriodEntry& entry, const ClockReading& clock) {
+  DateFields start = entry.start;
+  DateFields end = entry.end;
+  resolvePeriodBounds(start, end, clock.year, clock.month, clock.day);
+  return periodDays(start, end, dayNumber(clock.year, clock.month, clock.day));
+}
+
+// Cuts the line as cutPeriodLine does, into `entry` but for the template and the file name,
+// which stay views of the line, where nothing in it is refused or warned of: it opens with the
+// double quote, the glyph field holds two bytes, the width and the dates are plain, no month
+// is above 12, the template has no byte above 127 and the file name no ";".
+bool cutCommonLine(const ShortText& line, PeriodEntry& entry, std::string_view& pattern,
+                   std::string_view& fileName) {
+  LineCutter cutter(line);
+  const std::optional<std::string_view> cut = cutter.takeUntil('"');
+  if (!opensWithQuote(cutter) || !cut || !cutter.skipPast('"'))
+    return false;
+  entry.glyphField = cutter.rest();
+  takeGlyphs(cutter, entry);
+  std::optional<std::string_view> fields[3];
+  if (glyphFieldHoldsMore(entry.glyphField) || !cutter.skipPast(','))
+    return false;
+  for (std::optional<std::string_view>& field : fields)
+    field = cutter.takeUntil(',');
+  if (!fields[2])
+    return false;
+  const std::optional<std::int32_t> width = parsePlainIntegerField(*fields[0]);
+  const std::optional<DateFields> start = parsePlainDateField(*fields[1]);
+  const std::optional<DateFields> end = parsePlainDateField(*fields[2]);
+  if (!width || !start || !end || monthCountsOn(*start) || monthCountsOn(*end))
+    return false;
+  entry.width = *width;
+  entry.start = *start;
+  entry.end = *end;
+  pattern = *cut;
+  fileName = trimSpaces(cutter.rest());
+  return !mayHoldUtf8Letters(pattern) && !mayHoldNoteInName(fileName);
 }
 
 }  // namespace
 
-LineVerdict parsePeriodLine(const ShortText& line, const ClockReading& clock,
-                            OutputCollections& output) {
+std::optional<LineVerdict> handleCommonPeriodLine(const ShortText& line, const ClockReading& clock,
+                                                  OutputCollections& output) {
+  PeriodEntry entry;
+  std::string_view pattern;
+  std::string_view fileName;
+  if (!cutCommonLine(line, entry, pattern, fileName))
+    return std::nullopt;
+  const PeriodDays place = placeToday(entry, clock);
+  const TemplateScan held = macros::periodNames.scan(pattern);
+  if (held.unknownCount() != 0 || (drawsBar(held) && entry.glyphsLookLikeUtf8))
+    return std::nullopt;
+  // A period that does not hold today names no file; only one that never holds is warned of.
+  if (!place.holds()) {
+    if (periodNeverHolds(entry.start, entry.end))
+      return std::nullopt;
+    return LineVerdict{};
+  }
+  const double percent = periodPercent(place.daysPassed, place.totalDays);
+  TemplateFill fill(macros::periodNames, held);
+  // No name is unknown, so the percent's digits complete none: it is filled with the others.
+  if (fill.canStillStand(name::percent))
+    fill.set(name::percent, formatFixed2(percent));
+  addValues(fill, held, entry, place, clock.hour, percent);
+  ShortText filled;
+  if (!fill.fillInOneWalk(pattern, filled))
+    return std::nullopt;
+  LineVerdict verdict;
+  verdict.outOfMemory = !addOutputLine(filled.view(), fileName, output);
+  return verdict;
+}
+
+LineVerdict handlePeriodLineInFull(const ShortText& line, const ClockReading& clock,
+                                   OutputCollections& output) {
   PeriodEntry entry;
   LineVerdict verdict = cutPeriodLine(line, entry);
   if (!verdict.accepted)
     return verdict;
-  DateFields start = entry.start;
-  DateFields end = entry.end;
-  resolvePeriodBounds(start, end, clock.year, clock.month, clock.day);
-  const PeriodDays place = periodDays(start, end, dayNumber(clock.year, clock.month, clock.day));
+  const PeriodDays place = placeToday(entry, clock);
   // A period that does not hold today is accepted but names no file; its template still gets
   // the warnings, which would show on another day.
   if (!place.holds()) {
@@ -287,6 +399,13 @@ LineVerdict parsePeriodLine(const ShortText& line, const ClockReading& clock,
   fillPeriodTemplate(entry, place, clock.hour, verdict.warnings);
   verdict.outOfMemory = !addOutputLine(entry.pattern, entry.fileName, output);
   return verdict;
+}
+
+LineVerdict handlePeriodLine(const ShortText& line, const ClockReading& clock,
+                             OutputCollections& output) {
+  if (std::optional<LineVerdict> verdict = handleCommonPeriodLine(line, clock, output))
+    return std::move(*verdict);
+  return handlePeriodLineInFull(line, clock, output);
 }
 
 }  // namespace ostrel

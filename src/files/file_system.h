@@ -20,15 +20,15 @@ class ReadableFile {
   virtual std::uint64_t size() const = 0;
 };
 
-/// The new bytes of a file, handed out a piece at a time, as often as asked.
+/// The new bytes of a file, handed out a buffer at a time, as often as asked.
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
   /// The number of bytes in all.
   virtual std::uint64_t size() const = 0;
-  /// The next piece; empty once every byte has been handed out.
+  /// The next buffer of bytes; empty once every byte has been handed out.
   virtual std::string_view next() = 0;
-  /// Starts again from the first piece.
+  /// Starts again from the first buffer.
   virtual void rewind() = 0;
 };
 

@@ -6,15 +6,15 @@
 
 namespace ostrel {
 
-bool addOutputLine(const ShortText& text, const ShortText& fileName, OutputCollections& output) {
+bool addOutputLine(std::string_view text, std::string_view fileName, OutputCollections& output) {
   if (fileName.empty()) {
     output.emptyNameGiven = true;
     return true;
   }
-  std::optional<std::uint32_t> fileId = output.files.insert(fileName.view(), output.budget);
+  std::optional<std::uint32_t> fileId = output.files.insert(fileName, output.budget);
   if (!fileId)
     return false;
-  return text.empty() || output.lines.append(text.view(), *fileId, output.budget);
+  return text.empty() || output.lines.append(text, *fileId, output.budget);
 }
 
 bool OutputCollections::absorb(OutputCollections&& part) {

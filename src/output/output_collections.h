@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 #include "output/memory_budget.h"
 #include "output/output_file_set.h"
@@ -10,7 +11,7 @@
 namespace ostrel {
 
 /// What the accepted entries hand on: the lines and the names of the files to rewrite. The
-/// driver owns one for the whole run, and one for each piece of a control file handled on a
+/// driver owns one for the whole run, and one for each chunk of a control file handled on a
 /// thread of its own, which it then absorbs in line order.
 struct OutputCollections {
   explicit OutputCollections(MemoryBudget& memory) : budget(memory) {}
@@ -30,7 +31,11 @@ struct OutputCollections {
 /// Registers `fileName` for rewriting and, when `text` is not empty, appends the line. An empty
 /// name keeps neither and is reported by the writer. False only when memory ran out; the run
 /// must then not write a partial result.
-[[nodiscard]] bool addOutputLine(const ShortText& text, const ShortText& fileName,
+[[nodiscard]] bool addOutputLine(std::string_view text, std::string_view fileName,
                                  OutputCollections& output);
+[[nodiscard]] inline bool addOutputLine(const ShortText& text, const ShortText& fileName,
+                                        OutputCollections& output) {
+  return addOutputLine(text.view(), fileName.view(), output);
+}
 
 }  // namespace ostrel

@@ -96,24 +96,24 @@ TEST(OutputCollections, RunningOutOfMemoryIsReported) {
   EXPECT_EQ(output.lines.size(), static_cast<std::size_t>(added));
 }
 
-// Pieces handled apart and absorbed in order give what one collection of all lines gives.
+// Chunks handled apart and absorbed in order give what one collection of all lines gives.
 TEST(OutputCollections, AbsorbedPartsKeepTheOrderOfTheirLines) {
   MemoryBudget budget;
   OutputCollections whole(budget);
   OutputCollections merged(budget);
   for (int part = 0; part < 5; ++part) {
-    OutputCollections piece(budget);
+    OutputCollections chunk(budget);
     for (int line = 0; line < 3000; ++line) {
       std::string text =
           numbered("p", part) + numbered(" line ", line) + std::string(line % 200, 'x');
       std::string name = numbered("f", (line * 7 + part) % 50);
       ASSERT_TRUE(addOutputLine(ShortText(text), ShortText(name), whole));
-      ASSERT_TRUE(addOutputLine(ShortText(text), ShortText(name), piece));
+      ASSERT_TRUE(addOutputLine(ShortText(text), ShortText(name), chunk));
     }
     if (part == 3) {
-      ASSERT_TRUE(addOutputLine(ShortText("x"), ShortText(""), piece));
+      ASSERT_TRUE(addOutputLine(ShortText("x"), ShortText(""), chunk));
     }
-    ASSERT_TRUE(merged.absorb(std::move(piece)));
+    ASSERT_TRUE(merged.absorb(std::move(chunk)));
   }
   ASSERT_EQ(merged.lines.size(), whole.lines.size());
   EXPECT_EQ(namesInOrder(merged.files), namesInOrder(whole.files));

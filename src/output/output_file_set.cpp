@@ -7,6 +7,9 @@
 namespace ostrel {
 namespace {
 
+// An empty slot of the index.
+constexpr std::uint32_t kNoId = 0xFFFFFFFFu;
+
 // Eight bytes a step, then a final mix (that of MurmurHash3) so that the low bits, which pick
 // the slot, depend on every byte. A byte at a time, the chain of multiplications was the cost of
 // a name. The value only places names in the index, so the byte order may change it.

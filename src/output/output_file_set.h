@@ -28,7 +28,6 @@ class OutputFileSet {
     std::uint8_t length;
     std::uint32_t hash;
   };
-  static constexpr std::uint32_t kNoId = 0xFFFFFFFFu;
 
   std::optional<std::uint32_t> find(std::string_view name, std::uint32_t hash) const;
   bool growIndex(MemoryBudget& budget);

@@ -3,7 +3,20 @@
 #include <cstring>
 #include <new>
 
+#include "output/output_line_storage.h"
+
 namespace ostrel {
+namespace {
+
+constexpr std::size_t kFirstBlockBytes = std::size_t{16} << 10;
+constexpr std::size_t kLargestBlockBytes = kLargeBlockBytes;
+
+}  // namespace
+
+OutputLineList::OutputLineList() = default;
+OutputLineList::~OutputLineList() = default;
+OutputLineList::OutputLineList(OutputLineList&&) noexcept = default;
+OutputLineList& OutputLineList::operator=(OutputLineList&&) noexcept = default;
 
 const OutputLineList::Segment& OutputLineList::segmentOf(std::size_t& index) const {
   for (const Segment& segment : segments_) {
@@ -25,27 +38,27 @@ std::uint32_t OutputLineList::fileId(std::size_t index) const {
 }
 
 bool OutputLineList::LineRecords::push(const Line& line, MemoryBudget& budget) {
-  if (size_ == pieces_.size() * kPieceLines) {
-    constexpr std::size_t kPieceBytes = kPieceLines * sizeof(Line);
-    if (!makeRoom(pieces_, 1, budget) || !budget.take(kPieceBytes))
+  if (size_ == batches_.size() * kBatchLines) {
+    constexpr std::size_t kBatchBytes = kBatchLines * sizeof(Line);
+    if (!makeRoom(batches_, 1, budget) || !budget.take(kBatchBytes))
       return false;
-    std::unique_ptr<Line[]> piece(new (std::nothrow) Line[kPieceLines]);
-    if (!piece) {
-      budget.give(kPieceBytes);
+    std::unique_ptr<Line[]> batch(new (std::nothrow) Line[kBatchLines]);
+    if (!batch) {
+      budget.give(kBatchBytes);
       return false;
     }
-    pieces_.push_back(std::move(piece));
+    batches_.push_back(std::move(batch));
   }
-  pieces_.back()[size_ % kPieceLines] = line;
+  batches_.back()[size_ % kBatchLines] = line;
   ++size_;
   return true;
 }
 
-bool OutputLineList::startBlock(Segment& segment, MemoryBudget& budget) {
-  std::size_t bytes = segment.lastBlockBytes == 0 ? kFirstBlockBytes : segment.lastBlockBytes * 2;
+bool OutputLineList::Segment::startBlock(MemoryBudget& budget) {
+  std::size_t bytes = lastBlockBytes == 0 ? kFirstBlockBytes : lastBlockBytes * 2;
   if (bytes > kLargestBlockBytes)
     bytes = kLargestBlockBytes;
-  if (!makeRoom(segment.blocks, 1, budget) || !budget.take(bytes))
+  if (!makeRoom(blocks, 1, budget) || !budget.take(bytes))
     return false;
   const bool large = bytes == kLargeBlockBytes;
   Block block(large ? allocateLargeBlock().release() : new (std::nothrow) char[bytes],
@@ -54,9 +67,9 @@ bool OutputLineList::startBlock(Segment& segment, MemoryBudget& budget) {
     budget.give(bytes);
     return false;
   }
-  segment.blocks.push_back(std::move(block));
-  segment.lastBlockBytes = bytes;
-  segment.usedInLastBlock = 0;
+  blocks.push_back(std::move(block));
+  lastBlockBytes = bytes;
+  usedInLastBlock = 0;
   return true;
 }
 
@@ -67,8 +80,7 @@ bool OutputLineList::append(std::string_view text, std::uint32_t fileId, MemoryB
     segments_.emplace_back();
   }
   Segment& segment = segments_.back();
-  if (segment.usedInLastBlock + text.size() > segment.lastBlockBytes &&
-      !startBlock(segment, budget))
+  if (segment.usedInLastBlock + text.size() > segment.lastBlockBytes && !segment.startBlock(budget))
     return false;
   const Line line = {static_cast<std::uint32_t>(segment.blocks.size() - 1),
                      static_cast<std::uint32_t>(segment.usedInLastBlock), fileId,

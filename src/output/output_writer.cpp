@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "output/output_line_visit.h"
 #include "text/short_text.h"
 
 namespace ostrel {
 namespace {
 
-constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+// The write buffer: the bytes of a file handed to the file system at a time.
+constexpr std::size_t kWriteBufferBytes = std::size_t{1} << 20;
 constexpr std::size_t kLinesAhead = 16;
 
 // Lines grouped by file in one pass, so that writing costs the same however many files there are.
@@ -24,7 +26,7 @@ struct WritePlan {
   std::vector<std::uint32_t> fileOrder;
   std::vector<std::size_t> firstLineOfFile;  // indexes into lineTexts, one more than files
   std::vector<std::string_view> lineTexts;
-  std::string buffer;  // room for a piece and one more line
+  std::string buffer;  // room for the write buffer and one more line
 };
 
 // False when there is no memory for it.
@@ -44,12 +46,13 @@ bool planWrites(const OutputCollections& output, WritePlan& plan) {
     output.lines.forEachLine([&plan, &nextSlot](std::string_view text, std::uint32_t fileId) {
       plan.lineTexts[nextSlot[fileId]++] = text;
     });
-    // A piece, or all the text where that is less, and one more line.
-    plan.buffer.reserve(std::min(bytes, kPieceBytes) + ShortText::kCapacity + 2);
+    // The write buffer, or all the text where that is less, and one more line.
+    plan.buffer.reserve(std::min(bytes, kWriteBufferBytes) + ShortText::kCapacity + 2);
   });
 }
 
-// The lines of one file, CR LF after each, gathered into pieces of about a megabyte.
+// The lines of one file, CR LF after each, gathered into a write buffer of about a megabyte
+// at a time.
 class FileLines final : public ByteSource {
  public:
   FileLines(WritePlan& plan, std::uint32_t fileId)
@@ -66,7 +69,7 @@ class FileLines final : public ByteSource {
   std::string_view next() override {
     std::string& buffer = plan_.buffer;
     buffer.clear();
-    for (; next_ < end_ && buffer.size() < kPieceBytes; ++next_) {
+    for (; next_ < end_ && buffer.size() < kWriteBufferBytes; ++next_) {
       // A file's lines lie far apart in memory: asking for those ahead early overlaps the
       // waits for them.
       if (next_ + kLinesAhead < end_)

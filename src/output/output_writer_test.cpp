@@ -56,7 +56,7 @@ TEST_F(WriteOutputFiles, EachFileGetsItsLinesInOrderWithCrLf) {
                                            {"untouched.txt", "keep me"}}));
 }
 
-TEST_F(WriteOutputFiles, AFileOfManyMegabytesIsWrittenInPieces) {
+TEST_F(WriteOutputFiles, AFileOfManyMegabytesIsWrittenABufferAtATime) {
   FakeFileSystem files;
   std::string expected;
   for (int line = 0; line < 30000; ++line) {

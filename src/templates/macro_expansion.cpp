@@ -99,23 +99,37 @@ bool valueCannotEndName(std::string_view value, std::string_view name) {
   return true;
 }
 
+// Whether a value given to a name of `set` before the one at `index` (the names of `earlier`,
+// as bits) holds a byte other than a letter that the name holds, and so could complete it.
+bool earlierValueCanComplete(const MacroNameSet& set, const MacroValues& values,
+                             std::uint32_t earlier, int index) {
+  for (; earlier != 0; earlier &= earlier - 1) {
+    if (!valueCannotEndName(values.value(std::countr_zero(earlier)), set.name(index).view()))
+      return true;
+  }
+  return false;
+}
+
 // Made at once, the fills take the places the scan found in the template as it is; made one
 // after the other, each works on the text the ones before left. Both give the same text when:
 // every value is one byte or more with no "%" and no letter, so that no value begins a name
-// and removing a name never joins the text around it; no value holds a byte that a later name
-// holds besides letters, so that no value completes a name; and a single name stands at each
-// "%", so that no fill takes another's place. The cut at 255 bytes is checked apart.
+// and removing a name never joins the text around it; no value completes a name (it holds no
+// byte that a later name holds besides letters, or nothing in front of it begins a name); and
+// a single name stands at each "%", so that no fill takes another's place. The cut at 255
+// bytes is checked apart.
 bool canFillAtOnce(const MacroNameSet& set, const TemplateScan& scan, const MacroValues& values) {
   if (!scan.placesComplete() || values.notPlain() != 0)
     return false;
+  // A value completes a name only right after the beginning of it, where the scan found a "%"
+  // and a letter: a name unknown there, or a name of the set that begins the longer one.
+  if (scan.unknownCount() == 0 && !set.beginsANameWithNonLetters())
+    return true;
   std::uint32_t before = 0;
   for (std::uint32_t given = values.given(); given != 0; given &= given - 1) {
     const int index = std::countr_zero(given);
     const bool hasNonLetters = (set.namesWithNonLetters() >> index & 1) != 0;
-    for (std::uint32_t earlier = hasNonLetters ? before : 0; earlier != 0; earlier &= earlier - 1) {
-      if (!valueCannotEndName(values.value(std::countr_zero(earlier)), set.name(index).view()))
-        return false;
-    }
+    if (hasNonLetters && earlierValueCanComplete(set, values, before, index))
+      return false;
     before |= std::uint32_t{1} << index;
   }
   return true;
@@ -123,12 +137,23 @@ bool canFillAtOnce(const MacroNameSet& set, const TemplateScan& scan, const Macr
 
 // Whether the fills, made one after the other in the order of the set, all leave the text
 // within 255 bytes, so that none of them cuts it.
-bool staysWithinCapacity(const ShortText& pattern, const MacroNameSet& set,
+bool staysWithinCapacity(std::string_view pattern, const MacroNameSet& set,
                          const TemplateScan& scan, const MacroValues& values) {
+  // No text between the fills is longer than the template with every fill that lengthens it,
+  // which most often settles it at once.
+  int longest = static_cast<int>(pattern.size());
+  for (int place = 0; place < scan.placeCount(); ++place) {
+    const int index = scan.place(place).index;
+    if ((values.given() >> index & 1) != 0)
+      longest +=
+          std::max(0, static_cast<int>(values.value(index).size()) - set.name(index).length());
+  }
+  if (longest <= ShortText::kCapacity)
+    return true;
   int occurrences[MacroNameSet::kMostNames] = {};
   for (int place = 0; place < scan.placeCount(); ++place)
     ++occurrences[scan.place(place).index];
-  int length = pattern.length();
+  int length = static_cast<int>(pattern.size());
   for (std::uint32_t given = values.given(); given != 0; given &= given - 1) {
     const int index = std::countr_zero(given);
     const int valueLength = static_cast<int>(values.value(index).size());
@@ -140,10 +165,9 @@ bool staysWithinCapacity(const ShortText& pattern, const MacroNameSet& set,
 }
 
 // One walk over the places: each name with a value gives way to it.
-void fillAtOnce(ShortText& pattern, const MacroNameSet& set, const TemplateScan& scan,
-                const MacroValues& values) {
-  const std::string_view text = pattern.view();
-  ShortText result;
+void fillAtOnce(std::string_view text, const MacroNameSet& set, const TemplateScan& scan,
+                const MacroValues& values, ShortText& result) {
+  result.truncate(0);
   std::size_t copied = 0;
   for (int place = 0; place < scan.placeCount(); ++place) {
     const TemplateScan::Place& name = scan.place(place);
@@ -154,7 +178,6 @@ void fillAtOnce(ShortText& pattern, const MacroNameSet& set, const TemplateScan&
     copied = name.at + static_cast<std::size_t>(set.name(name.index).length());
   }
   result.append(text.substr(copied));
-  pattern = result;
 }
 
 }  // namespace
@@ -179,18 +202,36 @@ void MacroValues::set(int index, const ShortText& value) {
   notPlain_ = notPlain != 0 ? notPlain_ | bit : notPlain_ & ~bit;
 }
 
+bool fillInOneWalk(std::string_view pattern, const MacroNameSet& set, const TemplateScan& scan,
+                   const MacroValues& values, ShortText& filled) {
+  if (!canFillAtOnce(set, scan, values) || !staysWithinCapacity(pattern, set, scan, values))
+    return false;
+  fillAtOnce(pattern, set, scan, values, filled);
+  return true;
+}
+
+bool fillInOneWalk(ShortText& pattern, const MacroNameSet& set, const TemplateScan& scan,
+                   const MacroValues& values) {
+  ShortText filled;
+  if (!fillInOneWalk(pattern.view(), set, scan, values, filled))
+    return false;
+  pattern = filled;
+  return true;
+}
+
 void expandNames(ShortText& pattern, const MacroNameSet& set, const TemplateScan& scan,
                  const MacroValues& values) {
-  if (values.given() == 0)
+  if (values.given() == 0 || fillInOneWalk(pattern, set, scan, values))
     return;
-  if (canFillAtOnce(set, scan, values) && staysWithinCapacity(pattern, set, scan, values)) {
-    fillAtOnce(pattern, set, scan, values);
-    return;
-  }
   for (std::uint32_t given = values.given(); given != 0; given &= given - 1) {
     const int index = std::countr_zero(given);
     expandMacroBytes(pattern, set.name(index).view(), values.value(index));
   }
+}
+
+bool TemplateFill::valueBeforeCompletes(int index) const {
+  const std::uint32_t before = values_.given() & ((std::uint32_t{1} << index) - 1);
+  return earlierValueCanComplete(set_, values_, before, index);
 }
 
 }  // namespace ostrel

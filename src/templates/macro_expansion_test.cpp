@@ -208,6 +208,7 @@ TEST(ExpandNames, MakesTheFillsInTheOrderOfTheSet) {
   const ShortText quoteName("%QUOTE");
   const ShortText shortQuote("%Q");
   const ShortText digitName("%P1");
+  const ShortText shortP("%P");
   const ShortText days("12");
   const ShortText word("\xA4\xAD\xA5\xA9");
   const ShortText quote("\"");
@@ -240,6 +241,8 @@ TEST(ExpandNames, MakesTheFillsInTheOrderOfTheSet) {
       {"%D%Q", {&shortQuote, &dayName}, {{0, &letters}, {1, &days}}, "12"},
       // So does a value with a digit that a later name holds.
       {"%P%Q", {&shortQuote, &digitName}, {{0, &one}, {1, &at}}, "@"},
+      // Also where the beginning of the name it completes is a name of the set itself.
+      {"%P%Q", {&shortQuote, &digitName, &shortP}, {{0, &one}, {1, &at}, {2, &word}}, "@"},
       {"%%DP", {&quoteName, &shortName}, {{0, &quote}, {1, &letters}}, "%PAST"},
       {"no macro here", {&dayName}, {{0, &days}}, "no macro here"},
       {"%DPAST", {&dayName}, {}, "%DPAST"},
@@ -257,16 +260,17 @@ TEST(ExpandNames, MakesTheFillsInTheOrderOfTheSet) {
 TEST(ExpandNames, AgreesWithOneExpansionAfterTheOther) {
   // Names that share a beginning or hold a digit, and long values that reach the cut at 255
   // bytes.
-  const std::vector<std::string> patternPieces = {"%",    "%d", "%D", "%P",  "PAST",
-                                                  "past", "a",  "1",  "\xE1"};
-  const std::vector<ShortText> names = {ShortText("%DPAST"), ShortText("%DP"), ShortText("%D"),
-                                        ShortText("%PAST"),  ShortText("%Q"),  ShortText("%P1"),
-                                        ShortText("%DPASTA")};
+  const std::vector<std::string> patternPieces = {"%",  "%d",   "%D", "%P", "PAST",
+                                                  "%q", "past", "a",  "1",  "\xE1"};
+  const std::vector<ShortText> names = {ShortText("%DPAST"), ShortText("%DP"),    ShortText("%D"),
+                                        ShortText("%PAST"),  ShortText("%Q"),     ShortText("%P1"),
+                                        ShortText("%P"),     ShortText("%DPASTA")};
   // Values that let fills be made at once, and values with "%" or letters, or none.
   const std::vector<std::string> plainValues = {
       "1", "-12", "\xA4\xAD", "\"", std::string(40, '7'), std::string(200, '8')};
   const std::vector<std::string> otherValues = {"", "PAST", "x", "%", "%D"};
   Random random;
+  int inOneWalk = 0;
   for (int round = 0; round < 50000; ++round) {
     const ShortText pattern = random.text(
         patternPieces, random.below(2) == 0 ? 200 + random.below(56) : random.below(60));
@@ -284,9 +288,54 @@ TEST(ExpandNames, AgreesWithOneExpansionAfterTheOther) {
       values.set(index, value);
       expandMacro(reference, set.name(index), value);
     }
-    ShortText atOnce = pattern;
-    expandNames(atOnce, set, set.scan(atOnce.view()), values);
-    ASSERT_EQ(str(atOnce), str(reference)) << "round " << round << ": '" << str(pattern) << "'";
+    ShortText expanded = pattern;
+    expandNames(expanded, set, set.scan(expanded.view()), values);
+    ASSERT_EQ(str(expanded), str(reference)) << "round " << round << ": '" << str(pattern) << "'";
+    ShortText walked = pattern;
+    if (!fillInOneWalk(walked, set, set.scan(walked.view()), values)) {
+      ASSERT_EQ(str(walked), str(pattern)) << "round " << round;
+      continue;
+    }
+    ++inOneWalk;
+    ASSERT_EQ(str(walked), str(reference)) << "round " << round << ": '" << str(pattern) << "'";
+  }
+  // The walk is what this test is about: make sure it was taken often, and refused often.
+  EXPECT_GT(inOneWalk, 5000);
+  EXPECT_LT(inOneWalk, 45000);
+}
+
+TEST(TemplateFill, ANameCanStillStandOnlyWhereHeldOrWhereAnEarlierValueCouldMakeIt) {
+  const ShortText dayName("%DPAST");
+  const ShortText quoteName("%QUOTE");
+  const ShortText digitName("%P1");
+  const MacroNameSet set(std::vector<const ShortText*>{&dayName, &quoteName, &digitName});
+  struct Case {
+    std::string pattern;
+    std::string dayValue;  // given to %DPAST when the template holds it
+    int index;
+    bool stands;
+  };
+  const Case cases[] = {
+      {"%dpast %QUOTE", "12", 1, true},
+      {"%DPAST", "12", 1, false},
+      // A value of letters, "%" or nothing could bring a later name in.
+      {"%DPAST", "QUOTE", 1, true},
+      {"%DPAST", "%", 1, true},
+      {"%DPAST", "", 1, true},
+      // A digit that a later name holds could complete it.
+      {"%P%DPAST", "1", 2, true},
+      {"%P%DPAST", "2", 2, false},
+      {"%P%DPAST", "á", 2, false},
+      // Nothing comes before the first name.
+      {"%QUOTE", "12", 0, false},
+  };
+  for (const Case& c : cases) {
+    const TemplateScan scan = set.scan(c.pattern);
+    TemplateFill fill(set, scan);
+    if (scan.holds(0))
+      fill.set(0, ShortText(c.dayValue));
+    EXPECT_EQ(fill.canStillStand(c.index), c.stands)
+        << "'" << c.pattern << "', '" << c.dayValue << "', name " << c.index;
   }
 }
 

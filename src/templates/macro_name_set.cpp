@@ -12,6 +12,8 @@ namespace ostrel {
 namespace {
 
 constexpr std::size_t kHeadBytes = 8;
+// The key of a byte after a name's first letter that is neither a letter nor a digit.
+constexpr unsigned kOther = 26 + 10;
 
 // The key of the byte after a name's first letter: a letter whatever its case, a digit, or
 // anything else.
@@ -20,7 +22,7 @@ constexpr unsigned char keyOf(unsigned char byte) {
     return static_cast<unsigned char>(upperCaseByte(byte) - 'A');
   if (byte >= '0' && byte <= '9')
     return static_cast<unsigned char>(26 + (byte - '0'));
-  return MacroNameSet::kOther;
+  return kOther;
 }
 
 constexpr std::array<unsigned char, 256> kSecondKeyOf = [] {
@@ -77,6 +79,7 @@ bool MacroNameSet::standsAt(std::uint64_t head, std::string_view text, std::size
 }
 
 MacroNameSet::MacroNameSet(std::span<const ShortText* const> names) {
+  static_assert(kOther + 1 == kSecondKeys, "every key has its row");
   for (const ShortText* name : names) {
     if (count_ == kMostNames)
       break;
@@ -98,6 +101,15 @@ MacroNameSet::MacroNameSet(std::span<const ShortText* const> names) {
     restLengths_[count_] = static_cast<std::uint8_t>(rest.size());
     headMasks_[count_] = (firstLanes(rest.size()) >> 7) * 0xFF;  // whole lanes
     names_[count_++] = name;
+  }
+  for (int longer = 0; longer < count_; ++longer) {
+    for (int shorter = 0; shorter < count_; ++shorter) {
+      const std::string_view begun = names_[longer]->view();
+      const std::string_view name = names_[shorter]->view();
+      if ((namesWithNonLetters_ >> longer & 1) != 0 && name.size() < begun.size() &&
+          begun.substr(0, name.size()) == name)
+        beginsANameWithNonLetters_ = true;
+    }
   }
 }
 

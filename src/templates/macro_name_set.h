@@ -25,6 +25,8 @@ class TemplateScan {
 
   /// Whether the template holds the name at `index` of the set, anywhere, whatever its case.
   bool holds(int index) const { return (held_ >> index & 1) != 0; }
+  /// The names of the set the template holds, as bits.
+  std::uint32_t heldNames() const { return held_; }
   int unknownCount() const { return unknownCount_; }
   /// The "%" and letters of the unknown name `index`, as written.
   std::string_view unknown(int index) const { return unknown_[index]; }
@@ -55,9 +57,6 @@ class TemplateScan {
 class MacroNameSet {
  public:
   static constexpr int kMostNames = 32;
-  // The keys of the byte after a name's first letter: 26 letters, 10 digits, anything else.
-  static constexpr unsigned kSecondKeys = 37;
-  static constexpr unsigned kOther = kSecondKeys - 1;
 
   /// The names are kept as pointers: they must outlive the set.
   explicit MacroNameSet(std::span<const ShortText* const> names);
@@ -70,8 +69,14 @@ class MacroNameSet {
   const ShortText& name(int index) const { return *names_[index]; }
   /// The names that hold more than letters after their "%" (a digit, say), as bits.
   std::uint32_t namesWithNonLetters() const { return namesWithNonLetters_; }
+  /// Whether a name of the set is the beginning of another, longer one that holds more than
+  /// letters.
+  bool beginsANameWithNonLetters() const { return beginsANameWithNonLetters_; }
 
  private:
+  // The keys of the byte after a name's first letter: 26 letters, 10 digits, anything else.
+  static constexpr unsigned kSecondKeys = 37;
+
   std::size_t agreement(std::uint64_t head, std::string_view text, std::size_t from,
                         int index) const;
   // Whether the name at `index` stands at the text after a "%", from `from` on.
@@ -93,6 +98,7 @@ class MacroNameSet {
   std::uint32_t byFirstLetter_[26] = {};            // the indexes of the names, as bits
   std::uint32_t byFirstTwo_[26][kSecondKeys] = {};  // and by the byte after the first letter
   std::uint32_t namesWithNonLetters_ = 0;
+  bool beginsANameWithNonLetters_ = false;
 };
 
 }  // namespace ostrel

@@ -27,19 +27,6 @@ PluralForm choose(const ShortText& number) {
 
 }  // namespace
 
-ShortText choosePluralForm(const ShortText& number, const ShortText& one, const ShortText& few,
-                           const ShortText& many) {
-  switch (choose(number)) {
-    case PluralForm::one:
-      return one;
-    case PluralForm::few:
-      return few;
-    case PluralForm::many:
-      break;
-  }
-  return many;
-}
-
 ShortText choosePluralForm(const ShortText& number, const PluralForms& words) {
   switch (choose(number)) {
     case PluralForm::one:

@@ -20,8 +20,6 @@ inline constexpr PluralForms monthWords{"\xAC\xA5\xE1\xEF\xE6", "\xAC\xA5\xE1\xE
 
 /// The form that agrees with the decimal `number` text: its last two bytes decide, so a minus
 /// sign never changes the choice.
-ShortText choosePluralForm(const ShortText& number, const ShortText& one, const ShortText& few,
-                           const ShortText& many);
 ShortText choosePluralForm(const ShortText& number, const PluralForms& words);
 
 }  // namespace ostrel

@@ -22,9 +22,9 @@ std::string str(const ShortText& value) {
   return std::string(value.view());
 }
 
+// The forms named by their own words, so that a case shows which form was chosen.
 std::string chosen(const std::string& number) {
-  return str(
-      choosePluralForm(ShortText(number), ShortText("one"), ShortText("few"), ShortText("many")));
+  return str(choosePluralForm(ShortText(number), PluralForms{"one", "few", "many"}));
 }
 
 TEST(ChoosePluralForm, TheLastTwoBytesDecide) {

@@ -92,4 +92,12 @@ IntegerField parseIntegerField(std::string_view text) {
   return {static_cast<std::int32_t>(pattern), NumberProblem::none};
 }
 
+std::optional<std::int32_t> parsePlainIntegerField(std::string_view text) {
+  std::size_t at = 0;
+  const std::optional<std::int32_t> value = takePlainIntegerField(text, at);
+  if (at != text.size())
+    return std::nullopt;
+  return value;
+}
+
 }  // namespace ostrel
