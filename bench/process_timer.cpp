@@ -40,7 +40,7 @@ std::vector<char*> pointersTo(const std::vector<std::string>& texts) {
 // In the child: only async-signal-safe calls (and sched_setaffinity, a plain system call)
 // until exec. Pinning here, as `taskset -c` does, keeps taskset's own start out of the time.
 [[noreturn]] void execInFolder(char* const* arguments, char* const* environment, const char* folder,
-                               const char* output, int cpu) {
+                               const char* output, int cpuCount) {
   int descriptor = open(output, O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (chdir(folder) != 0 || descriptor < 0 || dup2(descriptor, STDOUT_FILENO) < 0)
     _exit(127);
@@ -50,10 +50,11 @@ std::vector<char*> pointersTo(const std::vector<std::string>& texts) {
   if (nowhere < 0 || dup2(nowhere, STDERR_FILENO) < 0)
     _exit(127);
   close(nowhere);
-  if (cpu >= 0) {
+  if (cpuCount > 0) {
     cpu_set_t cpus;
     CPU_ZERO(&cpus);
-    CPU_SET(cpu, &cpus);
+    for (int cpu = 0; cpu < cpuCount; ++cpu)
+      CPU_SET(cpu, &cpus);
     if (sched_setaffinity(0, sizeof cpus, &cpus) != 0)
       _exit(127);
   }
@@ -79,7 +80,7 @@ std::optional<ProcessRun> runProcess(const std::vector<std::string>& command,
     return std::nullopt;
   if (child == 0)
     execInFolder(arguments.data(), environment.data(), folderText.c_str(), outputText.c_str(),
-                 settings.cpu);
+                 settings.cpus);
   int status = 0;
   rusage usage{};
   if (wait4(child, &status, 0, &usage) != child)

@@ -14,10 +14,11 @@ struct ProcessRun {
 };
 
 /// What the child gets besides its command: variables added to (or replacing those of) this
-/// process's environment, "NAME=value" each, and the one CPU it is pinned to (-1: any).
+/// process's environment, "NAME=value" each, and how many CPUs it is pinned to, from CPU 0 on
+/// (0: any).
 struct ProcessSettings {
   std::vector<std::string> environment;
-  int cpu = -1;
+  int cpus = 0;
 };
 
 /// Runs `command` (looked up on PATH) in `folder` with standard output going to

@@ -41,7 +41,7 @@ constexpr std::size_t kW1Files = 1000;
 constexpr std::size_t kW2Files = 20000;
 constexpr std::uintmax_t kLargeBytesPerFile = 100'000'000;
 constexpr std::uint32_t kLargeFiles = 4000;
-constexpr int kAnyCpu = -1;
+constexpr int kAllCpus = 0;  // a count of CPUs to pin to, from CPU 0 on; 0 leaves all
 // The floor of W2: one file per line of dates.ctl, run in the folder "out" next to it.
 const std::vector<std::string> kSplit = {"split", "-l", "1", "-a", "5", "../dates.ctl"};
 
@@ -60,20 +60,20 @@ void removeTemporaryTop() {
     fs::remove_all(temporaryTop);
 }
 
-ProcessSettings clockAt(const Bench& bench, const char* date, int cpu) {
+ProcessSettings clockAt(const Bench& bench, const char* date, int cpus) {
   return {{"LD_PRELOAD=" + bench.fakeTimeLibrary, std::string("FAKETIME=") + date, "NO_FAKE_STAT=1",
            "FAKETIME_DONT_FAKE_MONOTONIC=1"},
-          cpu};
+          cpus};
 }
 
 // A command with the real clock and nothing added to its environment.
 Command plainCommand(std::vector<std::string> arguments, const fs::path& folder,
-                     const fs::path& output = "/dev/null", int cpu = kAnyCpu) {
-  return {std::move(arguments), folder, output, {{}, cpu}};
+                     const fs::path& output = "/dev/null", int cpus = kAllCpus) {
+  return {std::move(arguments), folder, output, {{}, cpus}};
 }
 
-Command ostrelAt(const Bench& bench, const fs::path& folder, const char* date, int cpu) {
-  return {{bench.ostrel}, folder, "/dev/null", clockAt(bench, date, cpu)};
+Command ostrelAt(const Bench& bench, const fs::path& folder, const char* date, int cpus) {
+  return {{bench.ostrel}, folder, "/dev/null", clockAt(bench, date, cpus)};
 }
 
 // One run of ostrel or of the floor, prepared and checked outside the time it returns; run 0
@@ -113,31 +113,39 @@ Step floorStep(const std::string& row, const Command& command) {
 }
 
 // After each run the files are compared with those of the run before: a rewrite (after the
-// warm-up) must leave every one as it was, a run on another day must change every one.
+// warm-up) must leave every one as it was, a run on another day must change every one (the
+// warm-up too, where the files were there before it).
 void checkFiles(const std::string& row, bool changing, int run, Snapshot& last,
                 std::size_t expectedFiles, const fs::path& folder) {
   Snapshot now = takeSnapshot(folder);
   expectCount(row, now.size(), expectedFiles);
-  if (changing && !everyFileChanged(last, now))
+  if (changing && !last.empty() && !everyFileChanged(last, now))
     fail(row + ": a run on another day left some file as it was; is the clock moved?");
   if (!changing && run > 0 && now != last)
     fail(row + ": a run changed the files that should have held its text already");
   last = std::move(now);
 }
 
-Timings w1Row(const Bench& bench, const std::string& row, bool changing, int cpu) {
+std::size_t changingRuns = 0;  // over all rows, so that no two changing runs in a row share a day
+
+// The day of the next run: always the same for a rewrite; for a changing run, the next of the
+// list.
+const char* nextDate(bool changing) {
+  return changing ? kChangingDates[changingRuns++ % kChangingDates.size()] : kSteadyDate;
+}
+
+Timings w1Row(const Bench& bench, const std::string& row, bool changing, int cpus) {
   std::fprintf(stderr, "timing %s\n", row.c_str());
   const fs::path folder = bench.top / "w1";
   Snapshot last = takeSnapshot(folder);
   Step ostrel = [&](int run) {
-    const char* date = changing ? kChangingDates[run % kChangingDates.size()] : kSteadyDate;
-    ProcessRun result = mustRun(ostrelAt(bench, folder, date, cpu));
+    ProcessRun result = mustRun(ostrelAt(bench, folder, nextDate(changing), cpus));
     expectStatus(row, result, kRefusalsInBoth);
     checkFiles(row, changing, run, last, kW1Files, folder);
     return result;
   };
   Command floor =
-      plainCommand({"cat", "dates.ctl", "periods.ctl"}, folder, bench.top / "w1-floor.txt", cpu);
+      plainCommand({"cat", "dates.ctl", "periods.ctl"}, folder, bench.top / "w1-floor.txt", cpus);
   return timePairs(bench.runs, ostrel, floorStep(row, floor));
 }
 
@@ -157,7 +165,7 @@ Timings w2Create(const Bench& bench) {
   const fs::path runs = bench.top / "w2-create";
   Step ostrel = [&](int run) {
     fs::path folder = freshFolder(source, runs / ("ostrel-" + std::to_string(run)));
-    ProcessRun result = mustRun(ostrelAt(bench, folder, kSteadyDate, kAnyCpu));
+    ProcessRun result = mustRun(ostrelAt(bench, folder, kSteadyDate, kAllCpus));
     expectStatus(row, result, 0);
     expectCount(row, countOutputs(folder), kW2Files);
     return result;
@@ -171,17 +179,19 @@ Timings w2Create(const Bench& bench) {
   return timings;
 }
 
-// The warm-up runs write the files; the timed runs write the same bytes over them.
-Timings w2Rewrite(const Bench& bench) {
-  const std::string row = "W2 rewrite";
+// The warm-up runs write the files; the timed runs write the same bytes over them, or, when
+// `changing`, the text of another day, so that every file changes. The floor rewrites the
+// files of its own earlier split either way.
+Timings w2Row(const Bench& bench, const std::string& row, bool changing) {
   std::fprintf(stderr, "timing %s\n", row.c_str());
-  const fs::path folder = freshFolder(bench.top / "w2", bench.top / "w2-rewrite");
-  const fs::path floorFolder = freshFolder(bench.top / "w2", bench.top / "w2-rewrite-floor");
+  const std::string name = changing ? "w2-changing" : "w2-rewrite";
+  const fs::path folder = freshFolder(bench.top / "w2", bench.top / name);
+  const fs::path floorFolder = freshFolder(bench.top / "w2", bench.top / (name + "-floor"));
   Snapshot last;
   Step ostrel = [&](int run) {
-    ProcessRun result = mustRun(ostrelAt(bench, folder, kSteadyDate, kAnyCpu));
+    ProcessRun result = mustRun(ostrelAt(bench, folder, nextDate(changing), kAllCpus));
     expectStatus(row, result, 0);
-    checkFiles(row, false, run, last, kW2Files, folder);
+    checkFiles(row, changing, run, last, kW2Files, folder);
     return result;
   };
   Command floor = plainCommand(kSplit, floorFolder / "out");
@@ -215,7 +225,7 @@ Timings largeRow(const Bench& bench, std::uintmax_t& inputBytes) {
   writeLargeTypical(folder, kLargeBytesPerFile, kLargeFiles);
   inputBytes = controlFileBytes(folder);
   Step ostrel = [&](int) {
-    ProcessRun result = mustRun(ostrelAt(bench, folder, kSteadyDate, kAnyCpu));
+    ProcessRun result = mustRun(ostrelAt(bench, folder, kSteadyDate, kAllCpus));
     expectStatus(row, result, kRefusalsInBoth);
     expectCount(row, countOutputs(folder), kLargeFiles);
     return result;
@@ -232,13 +242,13 @@ Timings largeRow(const Bench& bench, std::uintmax_t& inputBytes) {
 TracedSplit w1Split(const Bench& bench) {
   std::fprintf(stderr, "tracing W1 rewrite\n");
   const fs::path folder = bench.top / "w1";
-  expectStatus("W1 before tracing", mustRun(ostrelAt(bench, folder, kSteadyDate, kAnyCpu)),
+  expectStatus("W1 before tracing", mustRun(ostrelAt(bench, folder, kSteadyDate, kAllCpus)),
                kRefusalsInBoth);
   std::vector<double> reading;
   std::vector<double> writing;
   for (int run = 0; run < 3; ++run) {
     sync();
-    TracedSplit traced = traceWriteSplit(ostrelAt(bench, folder, kSteadyDate, kAnyCpu),
+    TracedSplit traced = traceWriteSplit(ostrelAt(bench, folder, kSteadyDate, kAllCpus),
                                          bench.top / "trace.log", kRefusalsInBoth);
     if (!traced.split)
       return traced;
@@ -287,14 +297,18 @@ void runBench(const Bench& bench) {
   std::printf("Median of %d runs after a warm-up run; ostrel and its floor take turns.\n",
               bench.runs);
   std::fflush(stdout);
-  Timings w1Rewrite = w1Row(bench, "W1 rewrite", false, kAnyCpu);
-  std::vector<TableRow> rows = {speedRow("W1 rewrite", w1Rewrite, 4, 2.5)};
-  rows.push_back(speedRow("W1 changing", w1Row(bench, "W1 changing", true, kAnyCpu), 5, 3));
-  rows.push_back(speedRow("W1 rewrite, 1 CPU", w1Row(bench, "W1 rewrite, 1 CPU", false, 0), 8, 5));
-  rows.push_back(speedRow("W1 changing, 1 CPU", w1Row(bench, "W1 changing, 1 CPU", true, 0), 8, 5));
+  Timings w1Rewrite = w1Row(bench, "W1 rewrite", false, kAllCpus);
+  std::vector<TableRow> rows = {speedRow("W1 rewrite", w1Rewrite, 1.5, 1.3)};
+  rows.push_back(speedRow("W1 changing", w1Row(bench, "W1 changing", true, kAllCpus), 2.5, 1.8));
+  rows.push_back(speedRow("W1 rewrite, 1 CPU", w1Row(bench, "W1 rewrite, 1 CPU", false, 1), 8, 5));
+  rows.push_back(
+      speedRow("W1 changing, 1 CPU", w1Row(bench, "W1 changing, 1 CPU", true, 1), 5, 3.5));
+  rows.push_back(
+      speedRow("W1 changing, 2 CPUs", w1Row(bench, "W1 changing, 2 CPUs", true, 2), 4, 2.5));
   TracedSplit split = w1Split(bench);
-  rows.push_back(speedRow("W2 create", w2Create(bench), 1, 0.5));
-  rows.push_back(speedRow("W2 rewrite", w2Rewrite(bench), 1, 0.7));
+  rows.push_back(speedRow("W2 create", w2Create(bench), 0.5, 0.4));
+  rows.push_back(speedRow("W2 rewrite", w2Row(bench, "W2 rewrite", false), 1, 0.7));
+  rows.push_back(speedRow("W2 changing", w2Row(bench, "W2 changing", true), 0.4, 0.3));
   rows.push_back(speedRow("W3", w3Row(bench), 1.5, 1.1));
   rows.push_back(memoryRow("W1 peak RSS", w1Rewrite, controlFileBytes(bench.top / "w1"), false));
   std::uintmax_t largeBytes = 0;

@@ -85,7 +85,7 @@ TracedSplit traceWriteSplit(const Command& command, const fs::path& log, int exp
   traced.insert(traced.end(), command.arguments.begin(), command.arguments.end());
   // The settings go to the traced program alone, so that strace keeps the real clock.
   std::optional<ProcessRun> run =
-      runProcess(traced, command.folder, command.standardOutput, {{}, command.settings.cpu});
+      runProcess(traced, command.folder, command.standardOutput, {{}, command.settings.cpus});
   if (!run)
     return {std::nullopt, "strace cannot be run"};
   expectStatus("the run under strace", *run, expectedStatus);

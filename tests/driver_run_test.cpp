@@ -52,6 +52,14 @@ LineVerdict lineNamesFile(const ShortText& line, const ClockReading&, OutputColl
   return verdict;
 }
 
+// Writes the line itself to the file it names.
+LineVerdict lineIsTextAndName(const ShortText& line, const ClockReading&,
+                              OutputCollections& output) {
+  LineVerdict verdict;
+  verdict.outOfMemory = !addOutputLine(line, line, output);
+  return verdict;
+}
+
 // Writes the clock reading it was given.
 LineVerdict recordClock(const ShortText&, const ClockReading& clock, OutputCollections& output) {
   std::string text = std::to_string(clock.year) + "-" + std::to_string(clock.month) + "-" +
@@ -446,6 +454,18 @@ TEST(Run, FilesAreWrittenOneAfterTheOtherInByteOrder) {
       {{"dates.ctl", "b.txt\r\nB.txt\r\na.txt\r\na.txt.old\r\nb.txt\r\n"}, {"periods.ctl", ""}});
   testing::runProgram(kClock, files, {lineNamesFile, lineNamesFile});
   EXPECT_EQ(files.replaced(), (std::vector<std::string>{"B.txt", "a.txt", "a.txt.old", "b.txt"}));
+}
+
+// Two names of one file, the second name before the file's own in byte order or after it: the
+// file keeps the text of the name that comes last.
+TEST(Run, NamesOfOneFileLeaveItTheTextOfTheLastName) {
+  FakeFileSystem files(
+      {{"dates.ctl", "z2.txt\r\nz.txt\r\nb.txt\r\na.txt\r\n"}, {"periods.ctl", ""}});
+  files.link("a.txt", "z.txt");
+  files.link("z2.txt", "b.txt");
+  ProgramRun result = testing::runProgram(kClock, files, {lineIsTextAndName, lineIsTextAndName});
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.outputFiles, (Files{{"b.txt", "z2.txt\r\n"}, {"z.txt", "z.txt\r\n"}}));
 }
 
 }  // namespace

@@ -883,16 +883,20 @@ TEST(Kernel, UnderLibfaketimeTheSweepLeavesTheRunsOwnTemporaryFiles) {
 // The closes that are put off hold descriptors; they must not cost files when few are allowed.
 TEST(Kernel, AFewDescriptorsAreEnoughForManyFiles) {
   constexpr int kFiles = 200;
-  TemporaryDirectory directory;
-  writeBytes("dates.ctl", linesForFiles(kFiles, "new "));
-  writeBytes("periods.ctl", "");
-  writeOldFiles(kFiles);
-  Child child;
-  child.descriptorLimit = 12;
-  Printed run = runAndRead(child);
-  EXPECT_EQ(run.standardOutput, testing::kBanner);
-  EXPECT_EQ(run.status, 0);
-  expectEachFileWhole(kFiles, {"new "}, false);
+  for (bool replaced : {true, false}) {
+    SCOPED_TRACE(replaced ? "files replaced" : "files made");
+    TemporaryDirectory directory;
+    writeBytes("dates.ctl", linesForFiles(kFiles, "new "));
+    writeBytes("periods.ctl", "");
+    if (replaced)
+      writeOldFiles(kFiles);
+    Child child;
+    child.descriptorLimit = 12;
+    Printed run = runAndRead(child);
+    EXPECT_EQ(run.standardOutput, testing::kBanner);
+    EXPECT_EQ(run.status, 0);
+    expectEachFileWhole(kFiles, {"new "}, false);
+  }
 }
 
 // /dev/stdout and /proc/self/fd/1 are links of the kernel's to whatever standard output is: the
@@ -967,6 +971,69 @@ TEST(Kernel, ALinkToAFolderNearPathMaxIsWrittenThrough) {
   EXPECT_EQ(run.status, 0) << run.standardError;
   EXPECT_EQ(readBytes("link.txt"), "new link.txt\r\n");
   EXPECT_TRUE(fs::is_symlink("link.txt"));
+}
+
+// Names that reach one file (two hard links, a name through "..", a link to the folder, a link to
+// the file) leave it with the text of the name last in byte order, as when the files are written
+// one after the other in that order; the links stay links.
+TEST(Kernel, NamesOfOneFileLeaveItTheTextOfTheLastName) {
+  TemporaryDirectory directory;
+  fs::create_directory("d");
+  fs::create_directory("sub");
+  fs::create_directory_symlink("d", "l");
+  writeBytes("h1.txt", "old\r\n");
+  fs::create_hard_link("h1.txt", "h2.txt");
+  writeBytes("p.txt", "old\r\n");
+  writeBytes("z.txt", "old\r\n");
+  fs::create_symlink("z.txt", "a.txt");
+  struct Names {
+    const char* first;  // in byte order
+    const char* last;
+  };
+  const Names cases[] = {
+      {"h1.txt", "h2.txt"}, {"p.txt", "sub/../p.txt"}, {"d/q.txt", "l/q.txt"}, {"a.txt", "z.txt"}};
+  std::vector<std::string> names;
+  for (const Names& both : cases)
+    names.insert(names.end(), {both.last, both.first});  // the order of the lines is no matter
+  writeDates(names);
+  Printed run = runAndRead();
+  EXPECT_EQ(run.standardOutput, testing::kBanner);
+  EXPECT_EQ(run.status, 0) << run.standardError;
+  for (const Names& both : cases) {
+    SCOPED_TRACE(both.first);
+    EXPECT_EQ(readBytes(both.first), concat({"new ", both.last, "\r\n"}));
+    EXPECT_EQ(readBytes(both.last), concat({"new ", both.last, "\r\n"}));
+  }
+  EXPECT_TRUE(fs::is_symlink("a.txt"));
+  EXPECT_TRUE(fs::is_symlink("l"));
+  EXPECT_EQ(fs::hard_link_count("h1.txt"), 2u);
+}
+
+// New files in one folder after another, each made as its folder makes files: a folder whose
+// setgid bit hands its group to new files gives it to every file of its own, and to none of the
+// folder before, whatever was made ahead there.
+TEST(Kernel, EachNewFileIsMadeInItsOwnFolder) {
+  SKIP_WITHOUT_OTHER_USERS();
+  TemporaryDirectory directory;
+  fs::create_directory("a");
+  fs::create_directory("b");
+  ASSERT_EQ(::chown("b", 0, kOtherUser), 0);
+  ASSERT_EQ(::chmod("b", 02775), 0);
+  std::vector<std::string> names;
+  for (const char* folder : {"a/", "b/", "c/"}) {
+    for (int file = 0; file < 20; ++file)
+      names.push_back(numbered(folder, file) + ".txt");
+  }
+  fs::create_directory("c");
+  writeDates(names);
+  Printed run = runAndRead();
+  EXPECT_EQ(run.status, 0) << run.standardError;
+  for (const std::string& name : names) {
+    struct stat status {};
+    ASSERT_EQ(::stat(name.c_str(), &status), 0) << name;
+    EXPECT_EQ(status.st_gid, name.starts_with("b/") ? kOtherUser : ::getegid()) << name;
+    EXPECT_EQ(readBytes(name), concat({"new ", name, "\r\n"}));
+  }
 }
 
 }  // namespace

@@ -40,6 +40,10 @@ ChunkReader::ChunkReader(ReadableFile& file, std::size_t chunkBytes)
       unread_(file.size()) {}
 
 bool ChunkReader::next(std::string& chunk) {
+  // The bytes are read into the caller's buffer, which its thread has just used, so that they
+  // land in that processor's cache; the buffer of the last chunk went to another thread.
+  chunk.assign(pending_);
+  pending_.swap(chunk);
   for (;;) {
     bool enough = pending_.size() >= chunkBytes_ && !atFileStart_ && !skippingLine_;
     if (enough || ended_) {
@@ -75,6 +79,10 @@ bool ChunkReader::readMore() {
     wanted = static_cast<std::size_t>(std::max<std::uint64_t>(unread_ + 1, 4096));
   wanted = std::min(wanted, chunkBytes_);
   std::size_t start = pending_.size();
+  // Room for what is left of the last chunk and twice what is read, so that the buffer is not
+  // moved, and its pages newly faulted in, each time the rest of a line is a few bytes longer.
+  if (pending_.capacity() < start + wanted)
+    pending_.reserve(start + 2 * wanted);
   pending_.resize(start + wanted);
   FileResult<std::size_t> result = file_.read(pending_.data() + start, wanted);
   const std::size_t count = result.ok() ? result.value() : 0;

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "driver/chunk_lines.h"
@@ -58,13 +59,18 @@ constexpr const char* kByteOrderMarkWarning =
     "as bytes and writes its words in code page 866, so save the file in code page 866 (see the "
     "README on UTF-8 editors)";
 
-// No thread for a small file; otherwise one a chunk, up to the processors the process may use.
-unsigned threadsFor(std::uint64_t fileBytes, const RunOptions& options) {
-  const unsigned wanted = options.threads != 0 ? options.threads : usableProcessors();
+// No thread for a small file; otherwise one a chunk, up to the processors the process may use
+// and as many as the address space leaves room for beside what one thread needs for this file
+// and `laterBytes` of the files after it, so that many threads never run out of memory where
+// one would not.
+unsigned threadsFor(std::uint64_t fileBytes, std::uint64_t laterBytes, const RunOptions& options) {
+  unsigned wanted = options.threads != 0 ? options.threads : usableProcessors();
   const std::uint64_t chunks = fileBytes / std::max<std::size_t>(options.chunkBytes, 1);
   if (wanted < 2 || chunks < 2 || fileBytes < options.threadedFromBytes)
     return 0;
-  return chunks < wanted ? static_cast<unsigned>(chunks) : wanted;
+  wanted = threadsWithinAddressSpace(chunks < wanted ? static_cast<unsigned>(chunks) : wanted,
+                                     fileBytes + laterBytes);
+  return wanted < 2 ? 0 : wanted;
 }
 
 // Prints what the lines of one chunk gave, with their line numbers in the whole file, and
@@ -87,8 +93,10 @@ std::uint8_t reportEvents(const ControlFile& control, std::uint64_t firstLine,
 
 // Hands every line that is neither empty nor a comment to the handler; returns the ErrorLevel
 // bits this file adds. Stops early, with kOutOfMemoryStatus among them, when memory ran out.
-std::uint8_t readControlFile(const ControlFile& control, RunContext& run) {
-  FileResult<std::unique_ptr<ReadableFile>> opened = run.files.openForReading(control.fileName);
+// `laterBytes` are those of the control files read after it.
+std::uint8_t readControlFile(const ControlFile& control,
+                             FileResult<std::unique_ptr<ReadableFile>>& opened,
+                             std::uint64_t laterBytes, RunContext& run) {
   if (!opened.ok()) {
     run.console.report(openFailureMessage(control),
                        {control.fileName, std::nullopt, NoteKind::cannotOpen,
@@ -97,7 +105,7 @@ std::uint8_t readControlFile(const ControlFile& control, RunContext& run) {
   }
   std::unique_ptr<ReadableFile>& file = opened.value();
   ChunkReader reader(*file, run.options.chunkBytes);
-  const unsigned threads = threadsFor(file->size(), run.options);
+  const unsigned threads = threadsFor(file->size(), laterBytes, run.options);
   // A thread's worth of chunks and two more may be read ahead, so that no thread waits for
   // room, and no more, so that the bytes held stay bounded however large the file.
   ChunkWorkers workers(reader, threads, std::size_t{threads} + 2, control.handler, run.clock,
@@ -153,9 +161,20 @@ int runOstrel(int argumentCount, const std::function<ClockReading()>& readClock,
   MemoryBudget budget(options.memoryLimit);
   OutputCollections output(budget);
   RunContext run{clock, files, console, output, options};
+  // Both are opened first, so that the threads of the first leave room for the second.
+  FileResult<std::unique_ptr<ReadableFile>> opened[] = {
+      files.openForReading(controlFiles[0].fileName),
+      files.openForReading(controlFiles[1].fileName)};
+  std::uint64_t laterBytes = 0;
+  for (const FileResult<std::unique_ptr<ReadableFile>>& file : opened)
+    laterBytes += file.ok() ? file.value()->size() : 0;
   int errorLevel = 0;
-  for (const ControlFile& control : controlFiles) {
-    errorLevel |= readControlFile(control, run);
+  for (std::size_t index = 0; index < std::size(controlFiles); ++index) {
+    if (opened[index].ok())
+      laterBytes -= opened[index].value()->size();
+    errorLevel |= readControlFile(controlFiles[index], opened[index], laterBytes, run);
+    if (opened[index].ok())
+      opened[index].value().reset();  // closed once read
     if ((errorLevel & kOutOfMemoryStatus) != 0)
       break;
   }

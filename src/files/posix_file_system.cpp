@@ -24,6 +24,7 @@
 #include "files/signal_cleanup.h"
 #include "files/stale_temporaries.h"
 #include "files/temporary_name.h"
+#include "files/unnamed_files.h"
 
 namespace ostrel {
 namespace {
@@ -232,6 +233,7 @@ class PosixFileSystem final : public FileSystem {
   DeferredClose replacedFiles_;  // before the walk, which opens through it; closed last
   StaleTemporaries staleTemporaries_;
   NameWalk walk_;
+  UnnamedFiles unnamedFiles_;
 };
 
 FileResult<std::unique_ptr<ReadableFile>> PosixFileSystem::openForReading(const char* name) {
@@ -480,7 +482,10 @@ bool PosixFileSystem::keepIfUnchanged(const WalkedName& found, ByteSource& sourc
 FileResult<bool> PosixFileSystem::createUnseen(const WalkedName& found, ByteSource& source) {
 #if defined(__linux__) && defined(O_TMPFILE)
   const int folder = found.folder->descriptor;
-  int descriptor = replacedFiles_.open(folder, ".", O_TMPFILE | O_WRONLY, 0666);
+  int descriptor =
+      unnamedFiles_.take(folder, found.folder->status.st_dev, found.folder->status.st_ino);
+  if (descriptor < 0)
+    descriptor = replacedFiles_.open(folder, ".", O_TMPFILE | O_WRONLY, 0666);
   if (descriptor < 0)
     return false;
   if (FileResult<> written = writeAll(descriptor, source, false, false, kCalls); !written.ok()) {

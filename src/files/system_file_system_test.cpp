@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,26 @@ TEST(SystemFileSystem, ReplacesFilesWholeAndLeavesNoTemporaryFile) {
   EXPECT_EQ(readBytes("new.txt"), std::string(5000, 'n'));
   EXPECT_EQ(readBytes("folder/inner.txt"), "");
   EXPECT_TRUE(leftovers().empty());
+}
+
+// Many new files in one folder, then in another and back: those made ahead on a thread of
+// their own get each file's bytes, in its own folder (also under ThreadSanitizer).
+TEST(SystemFileSystem, NewFilesFolderAfterFolderGetTheirBytes) {
+  TemporaryDirectory directory;
+  std::unique_ptr<FileSystem> files = makeSystemFileSystem();
+  std::vector<std::string> names;
+  for (const char* folder : {"a", "b"}) {
+    fs::create_directory(folder);
+    for (int file = 0; file < 40; ++file)
+      names.push_back(std::string(folder) + "/" + std::to_string(file) + ".txt");
+  }
+  names.push_back("a/last.txt");
+  for (const std::string& name : names)
+    EXPECT_TRUE(replace(*files, name, "bytes of " + name).ok()) << name;
+  files.reset();
+  for (const std::string& name : names)
+    EXPECT_EQ(readBytes(name), "bytes of " + name);
+  EXPECT_EQ(std::distance(fs::directory_iterator("a"), fs::directory_iterator()), 41);
 }
 
 TEST(SystemFileSystem, ReportsTheStepThatFailed) {
