@@ -30,7 +30,22 @@ namespace ostrel {
 namespace {
 
 constexpr std::size_t kCompareBytes = std::size_t{64} << 10;
-constexpr std::size_t kTemporaryNameBytes = 64;
+
+/// How the bytes reach what a name stands for.
+enum class WritePlan {
+  toStream,  // the run's own standard output or error, as it stands
+  inPlace,   // a FIFO or device, or a name under /proc that the kernel resolves
+  create,    // nothing there yet
+  replace,   // a regular file, through a temporary file
+};
+
+WritePlan planOf(const WalkedName& found) {
+  if (found.kind == NameKind::ownStream)
+    return WritePlan::toStream;
+  if (found.throughProc || found.kind == NameKind::fifoOrDevice)
+    return WritePlan::inPlace;
+  return found.kind == NameKind::absent ? WritePlan::create : WritePlan::replace;
+}
 // How long a FIFO or device may take no byte, and how long another run may hold a file that is
 // rewritten in place, before the file counts as not written: a reader that stops reading, or
 // a stuck process, must not hold a run that cron or a timer started.
@@ -210,7 +225,7 @@ class PosixFileSystem final : public FileSystem {
   // Opened without O_TRUNC; a regular file is locked, then truncated. A FIFO or device is
   // neither locked nor truncated.
   FileResult<> rewriteInPlace(const WalkedName& found, ByteSource& source);
-  FileResult<> writeToStream(int stream, ByteSource& source);
+  FileResult<> writeToStream(const WalkedName& found, ByteSource& source);
   // Leaves the file open as `held`, when it holds the bytes already, as it is but for its
   // modification time, as a watcher of the file expects after a run, and closes `held`; whether
   // it did.
@@ -265,17 +280,17 @@ FileResult<> PosixFileSystem::replaceFile(std::string_view name, ByteSource& sou
   WalkedName found;
   if (FileResult<> walked = walk_.walk(name, found); !walked.ok())
     return walked;
-  switch (found.kind) {
-    case NameKind::ownStream:
-      return writeToStream(found.stream, source);
-    case NameKind::fifoOrDevice:
+  switch (planOf(found)) {
+    case WritePlan::toStream:
+      return writeToStream(found, source);
+    case WritePlan::inPlace:
       return rewriteInPlace(found, source);
-    case NameKind::absent:
-      return found.throughProc ? rewriteInPlace(found, source) : createFile(found, source);
-    case NameKind::regularFile:
+    case WritePlan::create:
+      return createFile(found, source);
+    case WritePlan::replace:
       break;
   }
-  return found.throughProc ? rewriteInPlace(found, source) : replaceRegularFile(found, source);
+  return replaceRegularFile(found, source);
 }
 
 // The walk judges the name as it judges it for replaceFile; then faccessat, relative to the
@@ -300,22 +315,17 @@ ReplaceForecast PosixFileSystem::foreseeReplace(std::string_view name) {
       return FileError{FileStep::openInPlace, ENXIO};
     return {};
   };
-  switch (found.kind) {
-    case NameKind::ownStream:
+  switch (planOf(found)) {
+    case WritePlan::toStream:
       break;
-    case NameKind::fifoOrDevice:
+    case WritePlan::inPlace:
       forecast.outcome = inPlace();
       break;
-    case NameKind::absent:
-      forecast.outcome = found.throughProc
-                             ? inPlace()
-                             : mayAccess(found, ".", W_OK | X_OK, true, FileStep::createTemporary);
+    case WritePlan::create:
+      forecast.outcome = mayAccess(found, ".", W_OK | X_OK, true, FileStep::createTemporary);
       break;
-    case NameKind::regularFile:
-      if (found.throughProc)
-        forecast.outcome = inPlace();
-      else
-        foreseeRegularFile(found, forecast);
+    case WritePlan::replace:
+      foreseeRegularFile(found, forecast);
       break;
   }
   return forecast;
@@ -460,10 +470,10 @@ FileResult<> PosixFileSystem::rewriteInPlace(const WalkedName& found, ByteSource
 
 // The stream is written as it stands, after whatever the run printed before: no truncation,
 // no rename, nothing opened.
-FileResult<> PosixFileSystem::writeToStream(int stream, ByteSource& source) {
-  struct stat status {};
-  const bool regular = ::fstat(stream, &status) == 0 && S_ISREG(status.st_mode);
-  return writeAll(stream, source, !regular, true, kCalls);
+FileResult<> PosixFileSystem::writeToStream(const WalkedName& found, ByteSource& source) {
+  // The walk matched the name to the stream by its file, so its status is the stream's.
+  const bool regular = S_ISREG(found.status.st_mode);
+  return writeAll(found.stream, source, !regular, true, kCalls);
 }
 
 bool PosixFileSystem::keepIfUnchanged(const WalkedName& found, ByteSource& source, int held) {

@@ -14,7 +14,6 @@
 namespace ostrel {
 namespace {
 
-constexpr std::size_t kNameBytes = 64;
 constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 // The one value the whole process shares. A signal handler can be handed nothing, yet it must
@@ -22,7 +21,7 @@ constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
 // are kept here, set before the file is created and cleared once it is renamed or removed.
 // Only the handler reads them; the name is complete before `noted` says so.
 struct NotedFile {
-  char name[kNameBytes];
+  char name[kTemporaryNameBytes];
   std::atomic<int> folder{AT_FDCWD};
   std::atomic<bool> noted{false};
 };
@@ -42,7 +41,7 @@ void removeNotedFileAndEnd(int signal) {
 
 void noteTemporaryFile(int folder, const char* name) {
   std::size_t length = std::strlen(name);
-  if (length >= kNameBytes)
+  if (length >= kTemporaryNameBytes)
     return;
   notedFile.noted.store(false, std::memory_order_release);
   std::memcpy(notedFile.name, name, length + 1);
