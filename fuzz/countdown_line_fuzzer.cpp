@@ -2,7 +2,6 @@
 // clockFromBytes), then the line.
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>

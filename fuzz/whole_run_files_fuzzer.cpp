@@ -143,8 +143,7 @@ bool denotesControlFile(std::string_view name) {
 ExpectedRun expectRun(const ControlFile (&controls)[2]) {
   ExpectedRun expected;
   Collected collected;
-  bool stopped = false;
-  expectControlFiles(controls, *askHandlers(), expected, collected, stopped);
+  expectControlFiles(controls, *askHandlers(), expected, collected);
   // In name order, each file replaced whole: of two names for one file, the last.
   for (const std::string& name : collected.names) {
     std::optional<std::string> path = createdPath(name, controls);

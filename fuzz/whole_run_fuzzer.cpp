@@ -209,8 +209,7 @@ struct Model {
 Model expectRun(const ControlFile (&controls)[2], const Fault& fault) {
   Model model;
   Collected collected;
-  bool stopped = false;
-  expectControlFiles(controls, recorder, model.expected, collected, stopped);
+  expectControlFiles(controls, recorder, model.expected, collected);
   FUZZ_CHECK(recorder.allTaken());
   model.before = model.expected.folder;
   Folder& folder = model.expected.folder;

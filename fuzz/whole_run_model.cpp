@@ -206,8 +206,8 @@ std::unique_ptr<Verdicts> askHandlers() {
 }
 
 void expectControlFiles(const ControlFile (&controls)[2], Verdicts& verdicts, ExpectedRun& expected,
-                        Collected& collected, bool& stopped) {
-  stopped = false;
+                        Collected& collected) {
+  bool stopped = false;  // a line never handed over ends the reading of both files
   for (const ControlFile& control : controls) {
     if (control.present && !control.folder)
       expected.folder[control.name] = control.bytes;

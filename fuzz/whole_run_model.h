@@ -90,9 +90,9 @@ std::unique_ptr<Verdicts> askHandlers();
 /// Reads both control files as the run must: their messages and status bits go to `expected`,
 /// their accepted entries to `collected`, and the control files that are files to its folder.
 /// Each line that reaches a handler is judged by `verdicts`; where it was never handed over,
-/// the reading stops, and `stopped` says so.
+/// the reading stops.
 void expectControlFiles(const ControlFile (&controls)[2], Verdicts& verdicts, ExpectedRun& expected,
-                        Collected& collected, bool& stopped);
+                        Collected& collected);
 
 /// The text a name gets: its lines in order, each with CR LF.
 std::string textOf(const Collected& collected, const std::string& name);

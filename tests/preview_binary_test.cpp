@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "calendar/day_number.h"
 #include "output/console.h"
 #include "preview/preview_day.h"
 #include "support/binary_runner.h"
@@ -178,12 +177,6 @@ void expectSameDay(const JsonValue& day, const fs::path& folder, const ClockRead
 
 bool haveFaketime() {
   return std::string_view(OSTREL_FAKETIME) != "";
-}
-
-ClockReading dayAfter(const ClockReading& clock, int days) {
-  DateFields date = civilDate(dayNumber(clock.year, clock.month, clock.day) + days);
-  return {static_cast<std::uint16_t>(date.year), static_cast<std::uint16_t>(date.month),
-          static_cast<std::uint16_t>(date.day), clock.hour};
 }
 
 // `days` days from `first` for the preview in one run, and for ostrel one run a day, each in

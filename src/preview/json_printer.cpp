@@ -31,9 +31,6 @@ const char* kindName(NoteKind kind) {
   }
 }
 
-// The first two lines of every run are the banner and an empty line.
-constexpr std::size_t kBannerLines = 2;
-
 void appendMessages(const DayPreview& day, std::string& json) {
   json += "\"messages\": [";
   std::size_t messages = 0;
@@ -52,7 +49,7 @@ void appendFiles(const DayPreview& day, bool changesOnly, std::string& json) {
   json += "\"files\": [";
   bool first = true;
   for (const PreviewFile& file : day.files) {
-    if (changesOnly && file.state != FileState::created && file.state != FileState::changed)
+    if (changesOnly && !file.changes())
       continue;
     json += first ? "{\"name\": " : ", {\"name\": ";
     first = false;

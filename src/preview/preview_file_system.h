@@ -26,6 +26,9 @@ struct PreviewFile {
   /// What the file held before, where old texts are kept and it could be read.
   std::shared_ptr<const std::string> oldText;
   int oldTextError = 0;  // why the old text could not be read
+
+  /// Whether the run would write bytes that the file does not hold yet.
+  bool changes() const { return state == FileState::created || state == FileState::changed; }
 };
 
 /// What replacements left, by the identity of the file (ReplaceForecast::identity).

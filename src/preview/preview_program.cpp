@@ -32,13 +32,6 @@ ClockReading firstDay(const PreviewOptions& options, const PreviewWorld& world) 
   return now;
 }
 
-ClockReading dayAfter(const ClockReading& clock, std::uint32_t days) {
-  DateFields date =
-      civilDate(dayNumber(clock.year, clock.month, clock.day) + static_cast<DayNumber>(days));
-  return {static_cast<std::uint16_t>(date.year), static_cast<std::uint16_t>(date.month),
-          static_cast<std::uint16_t>(date.day), clock.hour};
-}
-
 // Whether the days asked for end by 31 December 9999, the last day written YYYY-MM-DD.
 bool fitsTheCalendar(const ClockReading& first, std::uint32_t days) {
   std::int64_t last = std::int64_t{dayNumber(first.year, first.month, first.day)} + days - 1;

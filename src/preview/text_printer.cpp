@@ -9,12 +9,6 @@
 namespace ostrel {
 namespace {
 
-constexpr std::size_t kBannerLines = 2;
-
-bool changes(const PreviewFile& file) {
-  return file.state == FileState::created || file.state == FileState::changed;
-}
-
 // What the run would do with the file, for its heading.
 std::string stateWording(const PreviewFile& file) {
   if (file.state == FileState::failed)
@@ -115,7 +109,7 @@ void printDayText(const DayPreview& day, std::size_t index, const TextChoices& c
   }
   bool anyFile = false;
   for (const PreviewFile& file : day.files) {
-    if (onlyChanges && !changes(file))
+    if (onlyChanges && !file.changes())
       continue;
     printer.file(file);
     anyFile = true;
