@@ -20,36 +20,15 @@ std::optional<std::string_view> takePartBeforeSlash(std::string_view& rest) {
   return part;
 }
 
-// Three plain decimals of up to nine digits each, split by "/" and nothing else, by far the
-// most common field, read in one pass; false for anything else, which takes the long way.
-bool readPlainDate(std::string_view text, std::int32_t (&values)[3]) {
-  std::size_t index = 0;
-  for (int part = 0; part < 3; ++part) {
-    if (part > 0 && (index == text.size() || text[index++] != '/'))
-      return false;
-    const std::size_t start = index;
-    std::int32_t value = 0;
-    for (; index < text.size() && index - start < 9; ++index) {
-      const char byte = text[index];
-      if (byte < '0' || byte > '9')
-        break;
-      value = value * 10 + (byte - '0');
-    }
-    if (index == start)
-      return false;
-    values[part] = value;
-  }
-  return index == text.size();
-}
-
 }  // namespace
 
 DateField parseDateField(std::string_view text) {
   // Only the field's ends are trimmed: a blank in front of a part is the integer field's
   // business, and anything between a number and its "/" makes the part fail.
   std::string_view rest = trimSpaces(text);
-  if (std::int32_t plain[3]; readPlainDate(rest, plain))
-    return {{plain[0], plain[1], plain[2]}, DateProblem::none, 0, NumberProblem::none, {}};
+  // By far the most common field, read in one pass; anything else takes the long way.
+  if (std::optional<DateFields> plain = parsePlainDateField(rest))
+    return {*plain, DateProblem::none, 0, NumberProblem::none, {}};
   if (rest.empty())
     return {{}, DateProblem::blank, 0, NumberProblem::none, {}};
   std::optional<std::string_view> parts[3];

@@ -354,10 +354,10 @@ std::optional<LineVerdict> handleCommonPeriodLine(const ShortText& line, const C
   std::string_view fileName;
   if (!cutCommonLine(line, entry, pattern, fileName))
     return std::nullopt;
-  const PeriodDays place = placeToday(entry, clock);
   const TemplateScan held = macros::periodNames.scan(pattern);
   if (held.unknownCount() != 0 || (drawsBar(held) && entry.glyphsLookLikeUtf8))
     return std::nullopt;
+  const PeriodDays place = placeToday(entry, clock);
   // A period that does not hold today names no file; only one that never holds is warned of.
   if (!place.holds()) {
     if (periodNeverHolds(entry.start, entry.end))

@@ -42,24 +42,10 @@ std::uint32_t takeBasePrefix(std::string_view& digits) {
   }
 }
 
-// Up to nine decimal digits and nothing else, by far the most common field, read in one pass;
-// nullopt for anything else. Nine digits always fit.
-std::optional<std::int32_t> parsePlainDecimal(std::string_view text) {
-  if (text.empty() || text.size() > 9)
-    return std::nullopt;
-  std::int32_t value = 0;
-  for (char byte : text) {
-    if (byte < '0' || byte > '9')
-      return std::nullopt;
-    value = value * 10 + (byte - '0');
-  }
-  return value;
-}
-
 }  // namespace
 
 IntegerField parseIntegerField(std::string_view text) {
-  if (std::optional<std::int32_t> plain = parsePlainDecimal(text))
+  if (std::optional<std::int32_t> plain = parsePlainIntegerField(text))
     return {*plain, NumberProblem::none};
   // Fields are a few bytes long: a plain search beats a call of memchr.
   const char* end = std::find(text.data(), text.data() + text.size(), '\0');
