@@ -1,6 +1,5 @@
 #include "output/output_collections.h"
 
-#include <new>
 #include <optional>
 #include <vector>
 

@@ -9,7 +9,6 @@ namespace ostrel {
 namespace {
 
 constexpr std::size_t kFirstBlockBytes = std::size_t{16} << 10;
-constexpr std::size_t kLargestBlockBytes = kLargeBlockBytes;
 
 }  // namespace
 
@@ -56,8 +55,8 @@ bool OutputLineList::LineRecords::push(const Line& line, MemoryBudget& budget) {
 
 bool OutputLineList::Segment::startBlock(MemoryBudget& budget) {
   std::size_t bytes = lastBlockBytes == 0 ? kFirstBlockBytes : lastBlockBytes * 2;
-  if (bytes > kLargestBlockBytes)
-    bytes = kLargestBlockBytes;
+  if (bytes > kLargeBlockBytes)
+    bytes = kLargeBlockBytes;
   if (!makeRoom(blocks, 1, budget) || !budget.take(bytes))
     return false;
   const bool large = bytes == kLargeBlockBytes;

@@ -28,7 +28,7 @@ class OutputLineList {
               MemoryBudget& budget);
   std::size_t size() const { return size_; }
   /// Calls `visit(text, fileId)` for every line, in order; its body is in
-  /// output/output_line_visit.h.
+  /// output/output_line_storage.h.
   template <typename Visit>
   void forEachLine(Visit visit) const;
   // By the place of the line in the whole list, for tests and checks: each call looks for the

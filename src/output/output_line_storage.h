@@ -1,7 +1,7 @@
 #pragma once
 
-// How an OutputLineList keeps its lines: for output_line_list.cpp and the body of forEachLine
-// alone, so that the list's users see none of it.
+// How an OutputLineList keeps its lines, and the body of forEachLine: for output_line_list.cpp
+// and the code that walks every line, so that the list's other users see none of it.
 
 #include <algorithm>
 #include <cstddef>
@@ -80,5 +80,13 @@ struct OutputLineList::Segment {
   /// memory ran out.
   bool startBlock(MemoryBudget& budget);
 };
+
+template <typename Visit>
+void OutputLineList::forEachLine(Visit visit) const {
+  for (const Segment& segment : segments_) {
+    segment.lines.forEach(
+        [&segment, &visit](const Line& line) { visit(segment.text(line), segment.fileId(line)); });
+  }
+}
 
 }  // namespace ostrel

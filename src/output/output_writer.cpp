@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <initializer_list>
-#include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "output/output_line_visit.h"
+#include "output/output_line_storage.h"
 #include "text/short_text.h"
 
 namespace ostrel {
