@@ -60,16 +60,17 @@ constexpr const char* kByteOrderMarkWarning =
     "README on UTF-8 editors)";
 
 // No thread for a small file; otherwise one a chunk, up to the processors the process may use
-// and as many as the address space leaves room for beside what one thread needs for this file
-// and `laterBytes` of the files after it, so that many threads never run out of memory where
-// one would not.
-unsigned threadsFor(std::uint64_t fileBytes, std::uint64_t laterBytes, const RunOptions& options) {
+// and as many as the address space leaves room for beside what one thread needs for the
+// `remainingBytes` of this file and the files after it, so that many threads never run out of
+// memory where one would not.
+unsigned threadsFor(std::uint64_t fileBytes, std::uint64_t remainingBytes,
+                    const RunOptions& options) {
   unsigned wanted = options.threads != 0 ? options.threads : usableProcessors();
   const std::uint64_t chunks = fileBytes / std::max<std::size_t>(options.chunkBytes, 1);
   if (wanted < 2 || chunks < 2 || fileBytes < options.threadedFromBytes)
     return 0;
   wanted = threadsWithinAddressSpace(chunks < wanted ? static_cast<unsigned>(chunks) : wanted,
-                                     fileBytes + laterBytes);
+                                     remainingBytes);
   return wanted < 2 ? 0 : wanted;
 }
 
@@ -93,10 +94,10 @@ std::uint8_t reportEvents(const ControlFile& control, std::uint64_t firstLine,
 
 // Hands every line that is neither empty nor a comment to the handler; returns the ErrorLevel
 // bits this file adds. Stops early, with kOutOfMemoryStatus among them, when memory ran out.
-// `laterBytes` are those of the control files read after it.
+// `remainingBytes` are its own and those of the control files read after it.
 std::uint8_t readControlFile(const ControlFile& control,
                              FileResult<std::unique_ptr<ReadableFile>>& opened,
-                             std::uint64_t laterBytes, RunContext& run) {
+                             std::uint64_t remainingBytes, RunContext& run) {
   if (!opened.ok()) {
     run.console.report(openFailureMessage(control),
                        {control.fileName, std::nullopt, NoteKind::cannotOpen,
@@ -105,7 +106,7 @@ std::uint8_t readControlFile(const ControlFile& control,
   }
   std::unique_ptr<ReadableFile>& file = opened.value();
   ChunkReader reader(*file, run.options.chunkBytes);
-  const unsigned threads = threadsFor(file->size(), laterBytes, run.options);
+  const unsigned threads = threadsFor(file->size(), remainingBytes, run.options);
   // A thread's worth of chunks and two more may be read ahead, so that no thread waits for
   // room, and no more, so that the bytes held stay bounded however large the file.
   ChunkWorkers workers(reader, threads, std::size_t{threads} + 2, control.handler, run.clock,
@@ -165,16 +166,16 @@ int runOstrel(int argumentCount, const std::function<ClockReading()>& readClock,
   FileResult<std::unique_ptr<ReadableFile>> opened[] = {
       files.openForReading(controlFiles[0].fileName),
       files.openForReading(controlFiles[1].fileName)};
-  std::uint64_t laterBytes = 0;
+  std::uint64_t remainingBytes = 0;
   for (const FileResult<std::unique_ptr<ReadableFile>>& file : opened)
-    laterBytes += file.ok() ? file.value()->size() : 0;
+    remainingBytes += file.ok() ? file.value()->size() : 0;
   int errorLevel = 0;
   for (std::size_t index = 0; index < std::size(controlFiles); ++index) {
-    if (opened[index].ok())
-      laterBytes -= opened[index].value()->size();
-    errorLevel |= readControlFile(controlFiles[index], opened[index], laterBytes, run);
-    if (opened[index].ok())
+    errorLevel |= readControlFile(controlFiles[index], opened[index], remainingBytes, run);
+    if (opened[index].ok()) {
+      remainingBytes -= opened[index].value()->size();
       opened[index].value().reset();  // closed once read
+    }
     if ((errorLevel & kOutOfMemoryStatus) != 0)
       break;
   }
