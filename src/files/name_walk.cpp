@@ -107,16 +107,13 @@ bool NameWalk::openFolder(int from, const char* name, WalkedFolder& folder, bool
 
 FileResult<> NameWalk::startAt(std::string_view name, Cursor& cursor) {
   std::string_view key = name.substr(0, name.rfind('/') + 1);
-  if (key.empty()) {
-    cursor.at = currentFolder();
-    return cursor.at ? FileResult<>() : folderFailure(errno);
-  }
-  if (keptValid_ && std::string_view(keptKey_, keptKeyLength_) == key) {
+  // A name with no folder in it starts from the current folder, whatever was kept.
+  if (!key.empty() && keptValid_ && std::string_view(keptKey_, keptKeyLength_) == key) {
     cursor.at = &kept_;
     start_ = end_ - (name.size() - key.size());
     return {};
   }
-  if (name.front() != '/') {
+  if (key.empty() || name.front() != '/') {
     cursor.at = currentFolder();
     return cursor.at ? FileResult<>() : folderFailure(errno);
   }
