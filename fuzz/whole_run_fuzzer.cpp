@@ -60,13 +60,6 @@ Fault faultFromBytes(const std::uint8_t* data) {
   return {data[0], kSteps[(data[1] & 0x0F) % std::size(kSteps)], (data[1] & 0x80) != 0, data[2]};
 }
 
-// Names in memory are keys, and "./" before one is the same key, as the fake file system has it.
-std::string keyOf(std::string_view name) {
-  while (name.starts_with("./"))
-    name.remove_prefix(2);
-  return std::string(name);
-}
-
 bool isControlFile(const std::string& key) {
   return key == "dates.ctl" || key == "periods.ctl";
 }
@@ -156,7 +149,7 @@ class Recorder final : public Verdicts {
   void noteName(const std::string& name) {
     if (++namesSeen_ != fault_.file)
       return;
-    failingKey_ = keyOf(name);
+    failingKey_ = testing::FakeFileSystem::keyOf(name);
     files_->fail(*failingKey_, fault_.step.step, fault_.step.code, fault_.afterBytes);
     if (fault_.inPlace)
       files_->rewriteInPlace(*failingKey_);
@@ -215,7 +208,7 @@ Model expectRun(const ControlFile (&controls)[2], const Fault& fault) {
   Folder& folder = model.expected.folder;
   // In name order, each file replaced whole: of two names for one key, the last.
   for (const std::string& name : collected.names) {
-    const std::string key = keyOf(name);
+    const std::string key = testing::FakeFileSystem::keyOf(name);
     if (name.find('\0') != std::string::npos || isControlFile(key)) {
       model.expected.writerMessages.push_back("Error: Can't write to " + name + ".\r\n");
       continue;

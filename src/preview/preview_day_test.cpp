@@ -41,13 +41,6 @@ std::string notesOf(const DayPreview& day) {
   return sink.written();
 }
 
-// The name the fake file system keeps a file under.
-std::string keptName(std::string name) {
-  while (name.starts_with("./"))
-    name.erase(0, 2);
-  return name;
-}
-
 const char* stateName(FileState state) {
   const char* names[] = {"created", "changed", "unchanged", "failed"};
   return names[static_cast<int>(state)];
@@ -64,7 +57,7 @@ void expectSameAsRun(const DayPreview& day, FakeFileSystem& real, Files& expecte
     if (file.state == FileState::failed)
       continue;
     ASSERT_TRUE(file.text);
-    std::string name = keptName(file.name);
+    std::string name = FakeFileSystem::keyOf(file.name);
     auto before = expected.find(name);
     FileState state = before == expected.end()       ? FileState::created
                       : before->second == *file.text ? FileState::unchanged

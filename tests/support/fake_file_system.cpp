@@ -54,10 +54,14 @@ void FakeFileSystem::fail(const std::string& name, FileStep step, int code,
   failures_.insert({name, {step, code, afterBytes}});
 }
 
+std::string FakeFileSystem::keyOf(std::string_view name) {
+  while (name.starts_with("./"))
+    name.remove_prefix(2);
+  return std::string(name);
+}
+
 std::string FakeFileSystem::resolve(std::string_view name) const {
-  std::string path(name);
-  while (path.starts_with("./"))
-    path.erase(0, 2);
+  std::string path = keyOf(name);
   auto alias = aliases_.find(path);
   return alias == aliases_.end() ? path : alias->second;
 }

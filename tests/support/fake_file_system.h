@@ -49,6 +49,9 @@ class FakeFileSystem final : public FileSystem {
   void guard(const char* name) override { guarded_.push_back(resolve(name)); }
   std::string currentFolder() const override { return currentFolder_; }
 
+  /// The name a file is kept under: "./" before a name names the same file.
+  static std::string keyOf(std::string_view name);
+
  private:
   struct Failure {
     FileStep step;
