@@ -18,8 +18,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # the shipped ostrel.exe and the tests run as they are, under wine or on Windows.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
-# A wine prefix of its own in the build folder, no debug chatter, and no offer to install
-# Mono or Gecko: the tests are console programs and need no display.
+# A wine prefix of its own in the build folder, no debug chatter, no offer to install Mono or
+# Gecko, and no menu builder: the tests are console programs and need no display. The scripts
+# run the Windows build the same way (scripts/wine.sh).
 set(CMAKE_CROSSCOMPILING_EMULATOR
-    env WINEDEBUG=-all WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix WINEDLLOVERRIDES=mscoree,mshtml=
-    wine)
+    env WINEDEBUG=-all WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix
+    WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe= wine)
