@@ -9,14 +9,14 @@ namespace ostrel {
 
 FileResult<> writeAll(int descriptor, ByteSource& source, bool waits, bool inPlace,
                       const DescriptorCalls& calls) {
-  for (std::string_view piece = source.next(); !piece.empty(); piece = source.next()) {
-    while (!piece.empty()) {
-      FileResult<std::size_t> written = calls.write(descriptor, piece, waits);
+  for (std::string_view next = source.next(); !next.empty(); next = source.next()) {
+    while (!next.empty()) {
+      FileResult<std::size_t> written = calls.write(descriptor, next, waits);
       if (!written.ok())
         return FileError{written.error().step, written.error().code, inPlace};
       if (written.value() == 0)
         return FileError{FileStep::write, ENOSPC, inPlace};
-      piece.remove_prefix(written.value());
+      next.remove_prefix(written.value());
     }
   }
   return {};
@@ -26,8 +26,8 @@ bool holdsBytes(int descriptor, ByteSource& source, char* buffer, std::size_t ca
                 const DescriptorCalls& calls) {
   std::size_t filled = 0;
   std::size_t used = 0;
-  for (std::string_view piece = source.next(); !piece.empty(); piece = source.next()) {
-    while (!piece.empty()) {
+  for (std::string_view next = source.next(); !next.empty(); next = source.next()) {
+    while (!next.empty()) {
       if (used == filled) {
         FileResult<std::size_t> count = calls.read(descriptor, buffer, capacity);
         if (!count.ok() || count.value() == 0)
@@ -35,11 +35,11 @@ bool holdsBytes(int descriptor, ByteSource& source, char* buffer, std::size_t ca
         filled = count.value();
         used = 0;
       }
-      std::size_t length = std::min(piece.size(), filled - used);
-      if (std::memcmp(piece.data(), buffer + used, length) != 0)
+      std::size_t length = std::min(next.size(), filled - used);
+      if (std::memcmp(next.data(), buffer + used, length) != 0)
         return false;
       used += length;
-      piece.remove_prefix(length);
+      next.remove_prefix(length);
     }
   }
   char extra;

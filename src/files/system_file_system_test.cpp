@@ -44,20 +44,20 @@ using testing::writeBytes;
 
 class Bytes final : public ByteSource {
  public:
-  explicit Bytes(std::string bytes, std::size_t piece = 1000)
-      : bytes_(std::move(bytes)), piece_(piece) {}
+  explicit Bytes(std::string bytes, std::size_t bufferBytes = 1000)
+      : bytes_(std::move(bytes)), bufferBytes_(bufferBytes) {}
   std::uint64_t size() const override { return bytes_.size(); }
   void rewind() override { handedOut_ = 0; }
   std::string_view next() override {
     std::string_view rest = std::string_view(bytes_).substr(handedOut_);
-    rest = rest.substr(0, piece_);
+    rest = rest.substr(0, bufferBytes_);
     handedOut_ += rest.size();
     return rest;
   }
 
  private:
   std::string bytes_;
-  std::size_t piece_;
+  std::size_t bufferBytes_;
   std::size_t handedOut_ = 0;
 };
 

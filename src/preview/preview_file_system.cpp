@@ -12,8 +12,8 @@ constexpr std::size_t kReadBytes = std::size_t{64} << 10;
 std::shared_ptr<const std::string> takeAll(ByteSource& source) {
   auto bytes = std::make_shared<std::string>();
   bytes->reserve(static_cast<std::size_t>(source.size()));
-  for (std::string_view piece = source.next(); !piece.empty(); piece = source.next())
-    bytes->append(piece);
+  for (std::string_view next = source.next(); !next.empty(); next = source.next())
+    bytes->append(next);
   return bytes;
 }
 
@@ -41,12 +41,12 @@ OldBytes readOldBytes(ReadableFile& file, const std::string& text, bool keep) {
     }
     if (got.value() == 0)
       break;
-    std::string_view piece(buffer.data(), got.value());
-    same = same && compared + piece.size() <= text.size() &&
-           std::memcmp(text.data() + compared, piece.data(), piece.size()) == 0;
-    compared += piece.size();
+    std::string_view readBytes(buffer.data(), got.value());
+    same = same && compared + readBytes.size() <= text.size() &&
+           std::memcmp(text.data() + compared, readBytes.data(), readBytes.size()) == 0;
+    compared += readBytes.size();
     if (keep)
-      kept.append(piece);
+      kept.append(readBytes);
     else if (!same)
       return old;
   }

@@ -131,8 +131,8 @@ FileResult<> FakeFileSystem::replaceFile(std::string_view name, ByteSource& sour
   if (!writeFailure)
     writeFailure = failureOf(path, writeStep = FileStep::stalled);
   std::string written;
-  for (std::string_view piece = source.next(); !piece.empty(); piece = source.next()) {
-    written.append(piece);
+  for (std::string_view next = source.next(); !next.empty(); next = source.next()) {
+    written.append(next);
     if (writeFailure && written.size() > writeFailure->afterBytes) {
       if (inPlace)
         files_[path] = written.substr(0, writeFailure->afterBytes);
