@@ -92,6 +92,17 @@ std::uint8_t reportEvents(const ControlFile& control, std::uint64_t firstLine,
   return bits;
 }
 
+// A file that opened but cannot be read through (a folder, a read error) counts as one that
+// cannot be opened; what was handled before stays. Returns the ErrorLevel bits it adds.
+std::uint8_t reportReadFailure(const ControlFile& control, std::uint64_t linesBefore, int error,
+                               Console& console) {
+  console.report(openFailureMessage(control),
+                 {control.fileName, std::nullopt, NoteKind::cannotOpen,
+                  "reading failed after line " + std::to_string(linesBefore) + " (" +
+                      systemReason(error) + "); the lines before it were used"});
+  return control.openFailureValue;
+}
+
 // Hands every line that is neither empty nor a comment to the handler; returns the ErrorLevel
 // bits this file adds. Stops early, with kOutOfMemoryStatus among them, when memory ran out.
 // `remainingBytes` are its own and those of the control files read after it.
@@ -127,15 +138,8 @@ std::uint8_t readControlFile(const ControlFile& control,
     if (result->outOfMemory || !run.output.absorb(std::move(result->output)))
       return bits | kOutOfMemoryStatus;
   }
-  // A file that opened but cannot be read through (a folder, a read error) counts as one
-  // that cannot be opened; what was handled before stays.
-  if (reader.error() != 0) {
-    run.console.report(openFailureMessage(control),
-                       {control.fileName, std::nullopt, NoteKind::cannotOpen,
-                        "reading failed after line " + std::to_string(linesBefore) + " (" +
-                            systemReason(reader.error()) + "); the lines before it were used"});
-    bits |= control.openFailureValue;
-  }
+  if (reader.error() != 0)
+    bits |= reportReadFailure(control, linesBefore, reader.error(), run.console);
   return bits;
 }
 

@@ -152,15 +152,26 @@ void NameWalk::settle(Cursor& cursor, WalkedName& found) {
   found.folder = cursor.at;
 }
 
+void NameWalk::load(std::string_view name) {
+  end_ = kPendingBytes - 1;
+  pending_[end_] = '\0';
+  start_ = end_ - name.size();
+  name.copy(pending_ + start_, name.size());
+}
+
+std::size_t NameWalk::partEnd() const {
+  std::size_t end = start_;
+  while (end < end_ && pending_[end] != '/')
+    ++end;
+  return end;
+}
+
 FileResult<> NameWalk::walk(std::string_view name, WalkedName& found) {
   transient_ = WalkedFolder();
   found = WalkedName();
   if (name.size() >= kPendingBytes / 2)
     return FileError{FileStep::inspect, ENAMETOOLONG};
-  end_ = kPendingBytes - 1;
-  pending_[end_] = '\0';
-  start_ = end_ - name.size();
-  name.copy(pending_ + start_, name.size());
+  load(name);
   const std::string_view key = name.substr(0, name.rfind('/') + 1);
   const std::size_t baseStart = end_ - (name.size() - key.size());
   Cursor cursor;
@@ -181,9 +192,7 @@ FileResult<> NameWalk::walk(std::string_view name, WalkedName& found) {
       settle(cursor, found);
       return judgeThroughProc(*found.folder, found);
     }
-    std::size_t end = start_;
-    while (end < end_ && pending_[end] != '/')
-      ++end;
+    const std::size_t end = partEnd();
     const std::string_view part(pending_ + start_, end - start_);
     if (part == ".") {
       start_ = end;
@@ -194,21 +203,28 @@ FileResult<> NameWalk::walk(std::string_view name, WalkedName& found) {
         return step;
       continue;
     }
-    struct stat status {};
-    if (::fstatat(cursor.at->descriptor, pending_ + start_, &status, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno != ENOENT)
-        return FileError{FileStep::inspect, errno};
-      settle(cursor, found);
-      return judgeAbsent(*found.folder, pending_ + start_, found);
-    }
-    if (S_ISLNK(status.st_mode)) {
-      if (FileResult<> step = followLink(cursor, end, status, links); !step.ok())
-        return step;
-      continue;
-    }
-    settle(cursor, found);
-    return judge(*found.folder, pending_ + start_, status, found);
+    bool followed = false;
+    FileResult<> last = reachLast(cursor, end, links, found, followed);
+    if (!followed || !last.ok())
+      return last;
   }
+}
+
+FileResult<> NameWalk::reachLast(Cursor& cursor, std::size_t end, int& links, WalkedName& found,
+                                 bool& followed) {
+  struct stat status {};
+  if (::fstatat(cursor.at->descriptor, pending_ + start_, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno != ENOENT)
+      return FileError{FileStep::inspect, errno};
+    settle(cursor, found);
+    return judgeAbsent(*found.folder, pending_ + start_, found);
+  }
+  if (S_ISLNK(status.st_mode)) {
+    followed = true;
+    return followLink(cursor, end, status, links);
+  }
+  settle(cursor, found);
+  return judge(*found.folder, pending_ + start_, status, found);
 }
 
 // Goes from the folder of `cursor` into the part of the name that ends before `end`, or follows

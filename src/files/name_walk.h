@@ -90,9 +90,16 @@ class NameWalk {
     }
   };
 
+  // Puts `name` at the end of `pending_`, where the walk takes it apart.
+  void load(std::string_view name);
+  // Where the part of the name that starts at `start_` ends: at a slash or the name's end.
+  std::size_t partEnd() const;
   FileResult<> startAt(std::string_view name, Cursor& cursor);
   FileResult<> stepInto(Cursor& cursor, std::size_t end, int& links);
   FileResult<> followLink(Cursor& cursor, std::size_t end, const struct stat& link, int& links);
+  // The name's last part: judged where it stands, or followed where it is a link (`followed`).
+  FileResult<> reachLast(Cursor& cursor, std::size_t end, int& links, WalkedName& found,
+                         bool& followed);
   FileResult<> judge(const WalkedFolder& folder, const char* base, const struct stat& status,
                      WalkedName& found) const;
   FileResult<> judgeThroughProc(const WalkedFolder& folder, WalkedName& found);
