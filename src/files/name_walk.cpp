@@ -18,10 +18,6 @@ constexpr int kMostLinksFollowed = 40;  // as the kernel
 constexpr long kProcMagic = 0x9fa0;     // PROC_SUPER_MAGIC: the file system of /proc
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK;
 
-bool sameFile(const struct stat& one, const struct stat& other) {
-  return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
-}
-
 // Whether the folder open as `descriptor` (AT_FDCWD: the current one) is in /proc.
 bool isOnProc(int descriptor) {
 #ifdef __linux__
@@ -34,15 +30,15 @@ bool isOnProc(int descriptor) {
 #endif
 }
 
-GuardedFiles::Identity identityOf(const struct stat& status) {
-  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
-}
-
 FileError folderFailure(int code) {
   return FileError{FileStep::reachFolder, code};
 }
 
 }  // namespace
+
+FileIdentity identityOf(const struct stat& status) {
+  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
 
 WalkedFolder::~WalkedFolder() {
   if (descriptor >= 0)
@@ -294,7 +290,7 @@ FileResult<> NameWalk::judge(const WalkedFolder& folder, const char* base,
   if (guarded_.holdsFile(identityOf(status)))
     return FileError{FileStep::guarded, 0};
   for (int stream = 0; stream < 2; ++stream) {
-    if (streamOpen_[stream] && sameFile(streams_[stream], status)) {
+    if (streamOpen_[stream] && identityOf(streams_[stream]) == identityOf(status)) {
       found.kind = NameKind::ownStream;
       found.stream = stream + 1;
       return {};

@@ -16,6 +16,8 @@
 
 namespace ostrel {
 
+FileIdentity identityOf(const struct stat& status);
+
 /// What stands at the end of an output name.
 enum class NameKind : std::uint8_t {
   absent,        // nothing yet: the file is new

@@ -163,13 +163,13 @@ OutputKind kindOf(const WalkedName& found) {
 
 // The same for two names of one file: its device and inode, or for a file yet to be made
 // those of its folder, and its name.
-std::string identityOf(std::string_view name, const WalkedName& found) {
+std::string identityText(std::string_view name, const WalkedName& found) {
   if (!found.folder || !found.base)
     return std::string(name);
-  if (found.status.st_mode != 0)
-    return std::to_string(found.status.st_dev) + ":" + std::to_string(found.status.st_ino);
-  const struct stat& folder = found.folder->status;
-  return std::to_string(folder.st_dev) + ":" + std::to_string(folder.st_ino) + "/" + found.base;
+  const bool exists = found.status.st_mode != 0;
+  const FileIdentity identity = identityOf(exists ? found.status : found.folder->status);
+  std::string text = std::to_string(identity.volume) + ":" + std::to_string(identity.node);
+  return exists ? text : text + "/" + found.base;
 }
 
 // The folders whose stale temporary files were looked for, the last few: a file system
@@ -179,21 +179,17 @@ class SweptFolders {
   // False when `folder` was swept already; otherwise it counts as swept from now.
   bool first(const struct stat& folder) {
     for (std::size_t index = 0; index < count_; ++index) {
-      if (folders_[index].device == folder.st_dev && folders_[index].node == folder.st_ino)
+      if (folders_[index] == identityOf(folder))
         return false;
     }
-    folders_[next_] = {folder.st_dev, folder.st_ino};
+    folders_[next_] = identityOf(folder);
     next_ = (next_ + 1) % kSweptFoldersKept;
     count_ = std::min(count_ + 1, kSweptFoldersKept);
     return true;
   }
 
  private:
-  struct Folder {
-    dev_t device;
-    ino_t node;
-  };
-  Folder folders_[kSweptFoldersKept]{};
+  FileIdentity folders_[kSweptFoldersKept]{};
   std::size_t count_ = 0;
   std::size_t next_ = 0;
 };
@@ -300,7 +296,7 @@ ReplaceForecast PosixFileSystem::foreseeReplace(std::string_view name) {
   WalkedName found;
   forecast.outcome = walk_.walk(name, found);
   forecast.kind = kindOf(found);
-  forecast.identity = identityOf(name, found);
+  forecast.identity = identityText(name, found);
   if (!forecast.outcome.ok())
     return forecast;
   // Rewritten in place: opened for writing where it stands, or under /proc as the kernel
@@ -336,9 +332,8 @@ void PosixFileSystem::foreseeRegularFile(const WalkedName& found, ReplaceForecas
   int descriptor = replacedFiles_.open(found.folder->descriptor, found.base,
                                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
   struct stat opened {};
-  if (descriptor >= 0 &&
-      (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode) ||
-       opened.st_dev != found.status.st_dev || opened.st_ino != found.status.st_ino)) {
+  if (descriptor >= 0 && (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode) ||
+                          identityOf(opened) != identityOf(found.status))) {
     ::close(descriptor);
     descriptor = -1;
     errno = EAGAIN;  // it changed while it was looked at
@@ -492,8 +487,7 @@ bool PosixFileSystem::keepIfUnchanged(const WalkedName& found, ByteSource& sourc
 FileResult<bool> PosixFileSystem::createUnseen(const WalkedName& found, ByteSource& source) {
 #if defined(__linux__) && defined(O_TMPFILE)
   const int folder = found.folder->descriptor;
-  int descriptor =
-      unnamedFiles_.take(folder, found.folder->status.st_dev, found.folder->status.st_ino);
+  int descriptor = unnamedFiles_.take(folder, identityOf(found.folder->status));
   if (descriptor < 0)
     descriptor = replacedFiles_.open(folder, ".", O_TMPFILE | O_WRONLY, 0666);
   if (descriptor < 0)

@@ -60,17 +60,15 @@ FileResult<> rewriteOpened(int descriptor, bool regular, ByteSource& source,
   return writeAll(descriptor, source, !regular, true, calls);
 }
 
-bool GuardedFiles::holdsFile(Identity file) const {
+bool GuardedFiles::holdsFile(FileIdentity file) const {
   return std::any_of(guarded_.begin(), guarded_.end(), [&file](const Guarded& guarded) {
-    return guarded.exists && guarded.identity.volume == file.volume &&
-           guarded.identity.node == file.node;
+    return guarded.exists && guarded.identity == file;
   });
 }
 
-bool GuardedFiles::holdsAbsent(Identity folder, std::string_view name) const {
+bool GuardedFiles::holdsAbsent(FileIdentity folder, std::string_view name) const {
   return std::any_of(guarded_.begin(), guarded_.end(), [&](const Guarded& guarded) {
-    return !guarded.exists && guarded.identity.volume == folder.volume &&
-           guarded.identity.node == folder.node && guarded.name == name;
+    return !guarded.exists && guarded.identity == folder && guarded.name == name;
   });
 }
 

@@ -74,27 +74,28 @@ FileResult<int> createUnderTemporaryName(char* name, std::size_t capacity, std::
                                          unsigned long processId, unsigned& counter,
                                          Create&& create);
 
+/// What the system tells files apart by: a device and an inode, or a volume and a file index.
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t node = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
 /// The files a run reads, which no replacement may touch: each by the identity of the file
 /// while it exists, and while it does not by that of its folder and its name in it.
 class GuardedFiles {
  public:
-  /// What the system tells apart files by (a device and an inode, a volume and a file index).
-  struct Identity {
-    std::uint64_t volume = 0;
-    std::uint64_t node = 0;
-  };
-
-  void addFile(Identity file) { guarded_.push_back({true, file, {}}); }
-  void addAbsent(Identity folder, std::string_view name) {
+  void addFile(FileIdentity file) { guarded_.push_back({true, file, {}}); }
+  void addAbsent(FileIdentity folder, std::string_view name) {
     guarded_.push_back({false, folder, std::string(name)});
   }
-  bool holdsFile(Identity file) const;
-  bool holdsAbsent(Identity folder, std::string_view name) const;
+  bool holdsFile(FileIdentity file) const;
+  bool holdsAbsent(FileIdentity folder, std::string_view name) const;
 
  private:
   struct Guarded {
     bool exists;
-    Identity identity;  // of the file, or of its folder while it does not exist
+    FileIdentity identity;  // of the file, or of its folder while it does not exist
     std::string name;
   };
   std::vector<Guarded> guarded_;

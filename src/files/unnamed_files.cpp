@@ -35,12 +35,11 @@ UnnamedFiles::~UnnamedFiles() {
   forgetFolder();
 }
 
-int UnnamedFiles::take(int folder, dev_t device, ino_t node) {
+int UnnamedFiles::take(int folder, FileIdentity identity) {
   std::unique_lock<std::mutex> lock(mutex_);
-  if (!asked_ || device != device_ || node != node_) {
+  if (!asked_ || identity != identity_) {
     forgetFolder();
-    device_ = device;
-    node_ = node;
+    identity_ = identity;
     asked_ = true;
     return -1;  // one new file in a folder makes nothing ahead
   }

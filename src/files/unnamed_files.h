@@ -1,12 +1,12 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <thread>
+
+#include "files/replace_steps.h"
 
 namespace ostrel {
 
@@ -23,9 +23,9 @@ class UnnamedFiles {
   UnnamedFiles(const UnnamedFiles&) = delete;
   UnnamedFiles& operator=(const UnnamedFiles&) = delete;
 
-  /// An unnamed file open for writing, made in the folder open as `folder` (a folder of
-  /// `device` and `node`), or -1 when none is ready there: the caller makes its own then.
-  int take(int folder, dev_t device, ino_t node);
+  /// An unnamed file open for writing, made in the folder open as `folder` (whose identity is
+  /// `identity`), or -1 when none is ready there: the caller makes its own then.
+  int take(int folder, FileIdentity identity);
 
  private:
   static constexpr std::size_t kMostReady = 8;
@@ -38,8 +38,7 @@ class UnnamedFiles {
 
   std::mutex mutex_;
   std::condition_variable wanted_;
-  dev_t device_ = 0;  // of the folder asked for last
-  ino_t node_ = 0;
+  FileIdentity identity_;         // of the folder asked for last
   bool asked_ = false;            // whether one was asked for in it
   int folder_ = -1;               // a descriptor of its own of the folder files are made in, or -1
   std::uint64_t generation_ = 0;  // counts those folders, so that no file lands in another one

@@ -141,7 +141,7 @@ FileResult<FileFacts> inspect(const char* name) {
 }
 
 // What a guarded file is told apart by.
-GuardedFiles::Identity identityOf(const FileFacts& facts) {
+FileIdentity identityOf(const FileFacts& facts) {
   return {facts.volume, (std::uint64_t{facts.indexHigh} << 32) | facts.indexLow};
 }
 
