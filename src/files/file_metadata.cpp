@@ -50,6 +50,22 @@ Carried carriedAs(std::string_view name) {
   // An ACL of another kind (system.nfs4_acl) cannot be copied so.
   return name.starts_with("system.") ? Carried::impossible : Carried::left;
 }
+
+// Hands each attribute name of the file open as `from` to `visit`, listed into `names`, until
+// it returns false; false then. A file system without attributes has none to hand.
+template <typename Visit>
+bool eachAttribute(int from, char* names, Visit&& visit) {
+  ssize_t listed = ::flistxattr(from, names, kListBytes);
+  if (listed < 0)
+    return errno == ENOTSUP;
+  for (std::size_t at = 0; at < static_cast<std::size_t>(listed);) {
+    const char* name = names + at;
+    at += std::strlen(name) + 1;
+    if (!visit(name))
+      return false;
+  }
+  return true;
+}
 #endif
 
 }  // namespace
@@ -92,19 +108,12 @@ bool MetadataCopy::canKeep(int from, const struct stat& status, const WalkedFold
       (status.st_uid != user_ || !inGroup(status.st_gid)))
     return false;
 #ifdef __linux__
-  ssize_t listed = ::flistxattr(from, names_.get(), kListBytes);
-  if (listed < 0)
-    return errno == ENOTSUP;
-  for (std::size_t at = 0; at < static_cast<std::size_t>(listed);) {
-    const std::string_view name(names_.get() + at);
-    at += name.size() + 1;
-    if (carriedAs(name) == Carried::impossible)
-      return false;
-  }
+  return eachAttribute(from, names_.get(),
+                       [](const char* name) { return carriedAs(name) != Carried::impossible; });
 #else
   (void)from;
-#endif
   return true;
+#endif
 }
 
 bool MetadataCopy::keepOwner(int to, const struct stat& status, const WalkedFolder& folder) {
@@ -120,20 +129,15 @@ bool MetadataCopy::keepOwner(int to, const struct stat& status, const WalkedFold
 
 bool MetadataCopy::keepAttributes(int from, int to, const WalkedFolder& folder, bool& aclSet) {
 #ifdef __linux__
-  ssize_t listed = ::flistxattr(from, names_.get(), kListBytes);
-  if (listed < 0)
-    return errno == ENOTSUP;  // a file system without attributes: there are none to keep
   bool acl = false;
-  for (std::size_t at = 0; at < static_cast<std::size_t>(listed);) {
-    const char* name = names_.get() + at;
+  const bool copied = eachAttribute(from, names_.get(), [&](const char* name) {
     const Carried carried = carriedAs(name);
-    at += std::strlen(name) + 1;
-    if (carried == Carried::impossible)
-      return false;
     acl = acl || carried == Carried::acl;
-    if (carried != Carried::left && !copyAttribute(from, to, name, carried == Carried::label))
-      return false;
-  }
+    return carried == Carried::left || (carried != Carried::impossible &&
+                                        copyAttribute(from, to, name, carried == Carried::label));
+  });
+  if (!copied)
+    return false;
   // Nor may the new file have more than the old: an ACL it got from the folder goes.
   if (!acl && givesAcl(folder) && ::fremovexattr(to, kAcl) != 0 && errno != ENODATA)
     return false;
