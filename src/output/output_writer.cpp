@@ -25,7 +25,8 @@ struct WritePlan {
   std::vector<std::uint32_t> fileOrder;
   std::vector<std::size_t> firstLineOfFile;  // indexes into lineTexts, one more than files
   std::vector<std::string_view> lineTexts;
-  std::string buffer;  // room for the write buffer and one more line
+  std::vector<std::uint64_t> bytesOfFile;  // with CR LF after each line
+  std::string buffer;                      // room for the write buffer and one more line
 };
 
 // False when there is no memory for it.
@@ -33,10 +34,10 @@ bool planWrites(const OutputCollections& output, WritePlan& plan) {
   return allocated([&output, &plan] {
     plan.fileOrder = output.files.idsInNameOrder();
     plan.firstLineOfFile.assign(output.files.size() + 1, 0);
-    std::size_t bytes = 0;
-    output.lines.forEachLine([&plan, &bytes](std::string_view text, std::uint32_t fileId) {
+    plan.bytesOfFile.assign(output.files.size(), 0);
+    output.lines.forEachLine([&plan](std::string_view text, std::uint32_t fileId) {
       ++plan.firstLineOfFile[fileId + 1];
-      bytes += text.size() + 2;
+      plan.bytesOfFile[fileId] += text.size() + 2;
     });
     for (std::size_t file = 1; file < plan.firstLineOfFile.size(); ++file)
       plan.firstLineOfFile[file] += plan.firstLineOfFile[file - 1];
@@ -45,8 +46,13 @@ bool planWrites(const OutputCollections& output, WritePlan& plan) {
     output.lines.forEachLine([&plan, &nextSlot](std::string_view text, std::uint32_t fileId) {
       plan.lineTexts[nextSlot[fileId]++] = text;
     });
-    // The write buffer, or all the text where that is less, and one more line.
-    plan.buffer.reserve(std::min(bytes, kWriteBufferBytes) + ShortText::kCapacity + 2);
+    // The write buffer, or the largest file where that is less, and one more line.
+    std::uint64_t largest = 0;
+    for (std::uint64_t bytes : plan.bytesOfFile)
+      largest = std::max(largest, bytes);
+    plan.buffer.reserve(
+        static_cast<std::size_t>(std::min<std::uint64_t>(largest, kWriteBufferBytes)) +
+        ShortText::kCapacity + 2);
   });
 }
 
@@ -58,10 +64,8 @@ class FileLines final : public ByteSource {
       : plan_(plan),
         first_(plan.firstLineOfFile[fileId]),
         next_(first_),
-        end_(plan.firstLineOfFile[fileId + 1]) {
-    for (std::size_t line = first_; line < end_; ++line)
-      size_ += plan_.lineTexts[line].size() + 2;
-  }
+        end_(plan.firstLineOfFile[fileId + 1]),
+        size_(plan.bytesOfFile[fileId]) {}
 
   std::uint64_t size() const override { return size_; }
   void rewind() override { next_ = first_; }
@@ -84,7 +88,7 @@ class FileLines final : public ByteSource {
   std::size_t first_;
   std::size_t next_;
   std::size_t end_;
-  std::uint64_t size_ = 0;
+  std::uint64_t size_;
 };
 
 const char* stepWording(FileStep step) {
