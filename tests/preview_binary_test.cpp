@@ -195,17 +195,15 @@ void expectSameDays(const Files& controlFiles, const ClockReading& first, int da
   BinaryResult preview = testing::runBinary(testing::previewBinaryPath(), json);
   BinaryResult text = testing::runBinary(testing::previewBinaryPath(), arguments);
   EXPECT_EQ(preview.standardError, "");
-  std::vector<std::string> lines = splitLines(preview.standardOutput, "\n");
-  ASSERT_EQ(lines.size(), static_cast<std::size_t>(days)) << preview.standardOutput;
+  std::vector<JsonValue> shownDays = testing::parseJsonLines(preview.standardOutput);
+  ASSERT_EQ(shownDays.size(), static_cast<std::size_t>(days)) << preview.standardOutput;
   int status = 0;
   std::string reasons;
   for (int index = 0; index < days; ++index) {
     ClockReading clock = dayAfter(first, index);
     SCOPED_TRACE(isoDate(clock) + ", hour " + hour);
-    std::optional<JsonValue> day = testing::parseJson(lines[index]);
-    ASSERT_TRUE(day) << lines[index];
-    expectSameDay(*day, "ostrel", clock, reasons);
-    status |= static_cast<int>((*day)["status"].number);
+    expectSameDay(shownDays[index], "ostrel", clock, reasons);
+    status |= static_cast<int>(shownDays[index]["status"].number);
   }
   EXPECT_EQ(preview.exitStatus, status);
   EXPECT_EQ(text.exitStatus, status);
@@ -281,14 +279,12 @@ TEST(PreviewBinary, ForeseesWhatPermissionsDenyAsOstrelMeetsIt) {
       testing::previewBinaryPath(),
       {"--json", "--date", "2024-03-15", "--hour", "10", "--days", "2", "preview"}, asNobody);
   EXPECT_EQ(preview.exitStatus, 64);
-  std::vector<std::string> lines = splitLines(preview.standardOutput, "\n");
-  ASSERT_EQ(lines.size(), 2u) << preview.standardOutput << preview.standardError;
+  std::vector<JsonValue> shownDays = testing::parseJsonLines(preview.standardOutput);
+  ASSERT_EQ(shownDays.size(), 2u) << preview.standardOutput << preview.standardError;
   std::string reasons;
-  for (int index = 0; index < 2; ++index) {
-    std::optional<JsonValue> day = testing::parseJson(lines[index]);
-    ASSERT_TRUE(day) << lines[index];
-    expectSameDay(*day, "ostrel", dayAfter({2024, 3, 15, 10}, index), reasons, asNobody);
-  }
+  for (int index = 0; index < 2; ++index)
+    expectSameDay(shownDays[index], "ostrel", dayAfter({2024, 3, 15, 10}, index), reasons,
+                  asNobody);
   EXPECT_NE(reasons.find("closed/locked.txt: cannot open it for writing (Permission denied)"),
             std::string::npos)
       << reasons;

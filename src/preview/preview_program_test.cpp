@@ -63,19 +63,6 @@ Ran runWith(std::vector<std::string_view> arguments, FakeFileSystem& files,
   return ran;
 }
 
-std::vector<testing::JsonValue> jsonLines(const std::string& text) {
-  std::vector<testing::JsonValue> days;
-  for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = text.find('\n', start);
-    std::optional<testing::JsonValue> day = testing::parseJson(text.substr(start, end - start));
-    EXPECT_TRUE(day) << text.substr(start, end - start);
-    if (day)
-      days.push_back(*day);
-    start = end + 1;
-  }
-  return days;
-}
-
 // Refused on 15 March only (2); a file that cannot be written on 16 March only (64).
 Files twoTroubledDays() {
   return {{"dates.ctl", "\"%DPAST\",16/3/2024,a.txt\r\n"},
@@ -87,8 +74,8 @@ TEST(PreviewProgram, TheStatusOfSeveralDaysHoldsTheBitsOfEach) {
   files.fail("bad.txt", FileStep::createTemporary, EACCES);
   Ran ran = runWith({"--date", "2024-03-15", "--days", "3", "--json"}, files);
   EXPECT_EQ(ran.status, 66);
-  std::vector<testing::JsonValue> days = jsonLines(ran.output.out);
-  ASSERT_EQ(days.size(), 3u);
+  std::vector<testing::JsonValue> days = testing::parseJsonLines(ran.output.out);
+  ASSERT_EQ(days.size(), 3u) << ran.output.out;
   EXPECT_EQ(days[0]["date"].text, "2024-03-15");
   EXPECT_EQ(days[0]["hour"].number, 10);  // from the clock
   EXPECT_EQ(days[0]["status"].number, 2);
@@ -105,8 +92,8 @@ TEST(PreviewProgram, OnceMemoryRunsOutTheStatusIs32AloneAndNoMoreDaysRun) {
   tiny.memoryLimit = 1;  // enough for a day whose only line is refused, not for a line kept
   Ran ran = runWith({"--days", "3", "--json"}, files, tiny);
   EXPECT_EQ(ran.status, 32);
-  std::vector<testing::JsonValue> days = jsonLines(ran.output.out);
-  ASSERT_EQ(days.size(), 2u);
+  std::vector<testing::JsonValue> days = testing::parseJsonLines(ran.output.out);
+  ASSERT_EQ(days.size(), 2u) << ran.output.out;
   EXPECT_EQ(days[0]["status"].number, 2);
   EXPECT_EQ(days[1]["status"].number, 32);
   EXPECT_EQ(days[1]["files"].items.size(), 0u);
@@ -135,8 +122,8 @@ TEST(PreviewProgram, PrintsOneExactLineOfJsonADay) {
       "[{\"file\": \"dates.ctl\", \"line\": 1, \"kind\": \"refused\", \"text\": \"the date "
       "1/1/2024 has passed, and %DREMAIN counts only towards a date still to come\"}]}\n");
   Ran changes = runWith({"--json", "--changes", "--date", "2024-03-15", "--hour", "7"}, files);
-  std::vector<testing::JsonValue> days = jsonLines(changes.output.out);
-  ASSERT_EQ(days.size(), 1u);
+  std::vector<testing::JsonValue> days = testing::parseJsonLines(changes.output.out);
+  ASSERT_EQ(days.size(), 1u) << changes.output.out;
   EXPECT_TRUE(days[0]["files"].items.empty());  // b.txt stays as it is
   EXPECT_EQ(days[0]["notes"].items.size(), 1u);
 }

@@ -1,5 +1,6 @@
 #include "support/json_reader.h"
 
+#include <algorithm>
 #include <map>
 
 #include "text/code_page_866.h"
@@ -190,6 +191,19 @@ const JsonValue& JsonValue::operator[](std::string_view key) const {
 
 std::optional<JsonValue> parseJson(std::string_view text) {
   return Reader(text).whole();
+}
+
+std::vector<JsonValue> parseJsonLines(std::string_view text) {
+  std::vector<JsonValue> values;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = std::min(text.find('\n', start), text.size());
+    std::optional<JsonValue> value = parseJson(text.substr(start, end - start));
+    if (!value)
+      return {};
+    values.push_back(std::move(*value));
+    start = end + 1;
+  }
+  return values;
 }
 
 std::optional<std::string> codePage866FromUtf8(std::string_view text) {

@@ -34,6 +34,10 @@ struct JsonMember {
 /// well-formed value (whole numbers only).
 std::optional<JsonValue> parseJson(std::string_view text);
 
+/// The values of JSON lines, each ended by LF; none at all when a line is not exactly one value,
+/// so that a check of their number fails.
+std::vector<JsonValue> parseJsonLines(std::string_view text);
+
 /// UTF-8 text encoded in code page 866, by the preview's own table read backwards; nothing
 /// when a character has no byte there or the text is not well-formed UTF-8.
 std::optional<std::string> codePage866FromUtf8(std::string_view text);
