@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
 
 namespace ostrel::testing {
 namespace {
@@ -90,6 +91,16 @@ FileResult<std::unique_ptr<ReadableFile>> FakeFileSystem::openForReading(const c
       readFailure ? readFailure->code : 0));
 }
 
+FileResult<> FakeFileSystem::stepsBeforeWriting(const std::string& name, std::size_t steps) const {
+  if (std::find(guarded_.begin(), guarded_.end(), name) != guarded_.end())
+    return FileError{FileStep::guarded, 0};
+  for (std::size_t index = 0; index < steps; ++index) {
+    if (std::optional<Failure> failure = failureOf(name, kStepsBeforeWriting[index]))
+      return FileError{kStepsBeforeWriting[index], failure->code};
+  }
+  return {};
+}
+
 ReplaceForecast FakeFileSystem::foreseeReplace(std::string_view name) {
   ReplaceForecast forecast;
   std::string path = resolve(name);
@@ -101,28 +112,16 @@ ReplaceForecast FakeFileSystem::foreseeReplace(std::string_view name) {
         std::make_unique<FakeReadableFile>(file->second, readLimit_, std::nullopt, 0));
     forecast.keptWhenSame = true;
   }
-  if (std::find(guarded_.begin(), guarded_.end(), path) != guarded_.end()) {
-    forecast.outcome = FileError{FileStep::guarded, 0};
-    return forecast;
-  }
-  for (std::size_t index = 0; index < kStepsForeseen; ++index) {
-    if (std::optional<Failure> failure = failureOf(path, kStepsBeforeWriting[index])) {
-      forecast.outcome = FileError{kStepsBeforeWriting[index], failure->code};
-      break;
-    }
-  }
+  if (FileResult<> steps = stepsBeforeWriting(path, kStepsForeseen); !steps.ok())
+    forecast.outcome = steps.error();
   return forecast;
 }
 
 FileResult<> FakeFileSystem::replaceFile(std::string_view name, ByteSource& source) {
   std::string path = resolve(name);
   replaced_.push_back(std::string(name));
-  if (std::find(guarded_.begin(), guarded_.end(), path) != guarded_.end())
-    return FileError{FileStep::guarded, 0};
-  for (FileStep step : kStepsBeforeWriting) {
-    if (std::optional<Failure> failure = failureOf(path, step))
-      return FileError{step, failure->code};
-  }
+  if (FileResult<> steps = stepsBeforeWriting(path, std::size(kStepsBeforeWriting)); !steps.ok())
+    return steps;
   // The new bytes go to a temporary file, which a failure throws away, or, for a file
   // rewritten in place, into the file as they come.
   const bool inPlace = inPlace_.count(path) != 0;

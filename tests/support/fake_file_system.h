@@ -60,6 +60,9 @@ class FakeFileSystem final : public FileSystem {
   };
   std::string resolve(std::string_view name) const;
   std::optional<Failure> failureOf(const std::string& name, FileStep step) const;
+  // The refusal of a guarded file, or the failure of the first of the first `steps` steps
+  // before writing that is set to fail; success when there is none.
+  FileResult<> stepsBeforeWriting(const std::string& name, std::size_t steps) const;
 
   std::map<std::string, std::string> files_;
   std::map<std::string, std::string> aliases_;
