@@ -137,7 +137,7 @@ bool denotesControlFile(std::string_view name) {
       path += (path.empty() ? "" : "/") + std::string(part);
     start = slash + 1;
   }
-  return path == "dates.ctl" || path == "periods.ctl";
+  return isControlFile(path);
 }
 
 ExpectedRun expectRun(const ControlFile (&controls)[2]) {

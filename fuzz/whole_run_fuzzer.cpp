@@ -60,10 +60,6 @@ Fault faultFromBytes(const std::uint8_t* data) {
   return {data[0], kSteps[(data[1] & 0x0F) % std::size(kSteps)], (data[1] & 0x80) != 0, data[2]};
 }
 
-bool isControlFile(const std::string& key) {
-  return key == "dates.ctl" || key == "periods.ctl";
-}
-
 std::string keep(std::string_view bytes) {
   return std::string(bytes);
 }

@@ -236,7 +236,7 @@ void checkRun(const ExpectedRun& expected, bool memoryLimited, const std::string
   FUZZ_CHECK(status == kOutOfMemoryStatus || (status & ~0x5E) == 0);
   checkMessageForms(written);
   for (const auto& [path, content] : folder) {
-    if (path != "dates.ctl" && path != "periods.ctl" && partial.count(path) == 0)
+    if (!isControlFile(path) && partial.count(path) == 0)
       checkOutputFileForm(content);
   }
   if (memoryLimited && status == kOutOfMemoryStatus) {

@@ -24,6 +24,11 @@ using Folder = std::map<std::string, std::string>;  // relative path -> bytes
 /// The clock of every whole run.
 constexpr ClockReading kWholeRunClock{2024, 3, 15, 10};
 
+/// Whether the relative path `path` (no "." parts, no doubled slashes) is a control file's.
+inline bool isControlFile(std::string_view path) {
+  return path == "dates.ctl" || path == "periods.ctl";
+}
+
 /// One control file as the run should see it.
 struct ControlFile {
   const char* name;
