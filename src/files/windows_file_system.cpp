@@ -103,6 +103,7 @@ constexpr DescriptorCalls kCalls = {writeSome, readSome, lockOpened, truncateToN
 struct FileFacts {
   bool exists = false;
   bool plainFile = true;  // a file on a disk, not a folder, a device or a pipe
+  bool folder = false;
   bool readOnly = false;
   DWORD links = 1;
   DWORD volume = 0;
@@ -122,6 +123,7 @@ FileResult<FileFacts> inspect(const char* name) {
   }
   facts.exists = true;
   facts.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  facts.folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   HANDLE handle = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
@@ -129,8 +131,7 @@ FileResult<FileFacts> inspect(const char* name) {
     return facts;
   }
   BY_HANDLE_FILE_INFORMATION information{};
-  facts.plainFile = GetFileType(handle) == FILE_TYPE_DISK &&
-                    (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+  facts.plainFile = GetFileType(handle) == FILE_TYPE_DISK && !facts.folder &&
                     GetFileInformationByHandle(handle, &information) != 0;
   facts.links = information.nNumberOfLinks;
   facts.volume = information.dwVolumeSerialNumber;
@@ -143,6 +144,15 @@ FileResult<FileFacts> inspect(const char* name) {
 // What a guarded file is told apart by.
 FileIdentity identityOf(const FileFacts& facts) {
   return {facts.volume, (std::uint64_t{facts.indexHigh} << 32) | facts.indexLow};
+}
+
+// `name` as a string the system calls take; false when it is too long for one.
+bool copyName(std::string_view name, char (&path)[kPathBytes]) {
+  if (name.size() >= sizeof path)
+    return false;
+  name.copy(path, name.size());
+  path[name.size()] = '\0';
+  return true;
 }
 
 // The full path of `name` in lower case, for names of files that do not exist yet.
@@ -385,21 +395,19 @@ ReplaceForecast WindowsFileSystem::foreseeReplace(std::string_view name) {
   ReplaceForecast forecast;
   forecast.identity = std::string(name);
   char path[kPathBytes];
-  if (name.size() >= sizeof path) {
+  if (!copyName(name, path)) {
     forecast.outcome = FileError{FileStep::inspect, ENAMETOOLONG};
     return forecast;
   }
-  name.copy(path, name.size());
-  path[name.size()] = '\0';
   FileResult<FileFacts> inspected = inspect(path);
   if (!inspected.ok()) {
     forecast.outcome = inspected.error();
     return forecast;
   }
   const FileFacts& facts = inspected.value();
+  const FileIdentity identity = identityOf(facts);
   forecast.identity = facts.exists
-                          ? std::to_string(facts.volume) + ":" + std::to_string(facts.indexHigh) +
-                                ":" + std::to_string(facts.indexLow)
+                          ? std::to_string(identity.volume) + ":" + std::to_string(identity.node)
                           : fullPathOf(path);
   if (isGuarded(path, facts)) {
     forecast.outcome = FileError{FileStep::guarded, 0};
@@ -409,10 +417,9 @@ ReplaceForecast WindowsFileSystem::foreseeReplace(std::string_view name) {
     forecast.outcome = foreseeNewFile(name);
     return forecast;
   }
-  DWORD attributes = GetFileAttributesA(path);
   if (!facts.plainFile) {
     forecast.kind = OutputKind::otherFile;
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    if (facts.folder)
       forecast.outcome = FileError{FileStep::openInPlace, EACCES};
     return forecast;
   }
@@ -466,10 +473,8 @@ bool WindowsFileSystem::keepIfUnchanged(const char* path, ByteSource& source) {
 
 FileResult<> WindowsFileSystem::replaceFile(std::string_view name, ByteSource& source) {
   char path[kPathBytes];
-  if (name.size() >= sizeof path)
+  if (!copyName(name, path))
     return FileError{FileStep::inspect, ENAMETOOLONG};
-  name.copy(path, name.size());
-  path[name.size()] = '\0';
   FileResult<FileFacts> inspected = inspect(path);
   if (!inspected.ok())
     return inspected.error();
