@@ -52,7 +52,6 @@ std::string commonLineFrom(std::string_view choices) {
       "%MTOKEN",  "%QUOTE",   "%dpast",  "%hremain", "%mtoken",  "%quote",  " ",      "in ",
       "x",        ", ",       "7",       "%",        "%%",       "-",       "\"",     "%DPAS",
       "%DTOKENS", "\xE1",     "%Q",      "%X",       ";",        "  ",      "ab",     "%hpast"};
-  static constexpr std::string_view kNames[] = {"a.txt", " b.txt ", "c d.txt", "", "n ;note"};
   Choices choice(choices);
   std::string line(1, '"');
   line += choice.pattern(kPieces);
@@ -62,7 +61,7 @@ std::string commonLineFrom(std::string_view choices) {
   const unsigned year = choice.next();
   line += std::to_string(day) + "/" + std::to_string(month) + "/" +
           std::to_string((year | choice.next() << 8) % 3000) + ",";
-  line += choice.pick(kNames);
+  line += choice.pick(kCommonLineNames);
   return line;
 }
 
@@ -76,8 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!input)
     return 0;
   const ClockReading clock = input->clock;
-  const std::string built = (data[8] & 2) != 0 ? commonLineFrom(input->bytes) : std::string();
-  const std::string_view bytes = (data[8] & 2) != 0 ? std::string_view(built) : input->bytes;
+  const std::string built = input->common ? commonLineFrom(input->bytes) : std::string();
+  const std::string_view bytes = input->common ? std::string_view(built) : input->bytes;
   const ShortText line(bytes);
 
   MemoryBudget budget;

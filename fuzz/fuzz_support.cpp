@@ -45,7 +45,8 @@ std::optional<LineInput> lineInputFromBytes(const std::uint8_t* data, std::size_
     return std::nullopt;
   return LineInput{
       clockFromBytes(data),
-      std::string_view(reinterpret_cast<const char*>(data + kClockBytes), size - kClockBytes)};
+      std::string_view(reinterpret_cast<const char*>(data + kClockBytes), size - kClockBytes),
+      (data[8] & 2) != 0};
 }
 
 std::string_view trimSpaceBytes(std::string_view text) {
@@ -143,7 +144,6 @@ void checkWalkAgainstFullWay(const ShortText& line, const ClockReading& clock, O
   const LineVerdict verdict = full(line, clock, fully);
   FUZZ_CHECK(verdict.accepted && verdict.warnings.empty());
   FUZZ_CHECK(shapeOf(walked) == shapeOf(fully));
-  FUZZ_CHECK(walked.lines.size() == fully.lines.size());
   for (std::size_t index = 0; index < fully.lines.size(); ++index)
     FUZZ_CHECK(walked.lines.text(index) == fully.lines.text(index));
 }

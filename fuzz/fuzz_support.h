@@ -25,10 +25,17 @@ std::optional<std::int32_t> integerValue(std::string_view text);
 std::optional<DateFields> dateValue(std::string_view text);
 
 /// The input of a line handler target: the clock from the first bytes, the line from the rest.
+/// Bit 1 of byte 8 (`common`) has the line targets build a line of the common shape from those
+/// bytes instead.
 struct LineInput {
   ClockReading clock;
   std::string_view bytes;
+  bool common;
 };
+
+/// The file names of the lines of the common shape that the line targets build.
+inline constexpr std::string_view kCommonLineNames[] = {"a.txt", " b.txt ", "c d.txt", "",
+                                                        "n ;note"};
 /// Nothing for an input too short for the clock or with a line longer than 255 bytes.
 std::optional<LineInput> lineInputFromBytes(const std::uint8_t* data, std::size_t size);
 
@@ -91,9 +98,6 @@ class Choices {
   std::size_t at_ = 0;
 };
 
-/// A handler's one walk: nothing, with nothing done, for a line it does not take.
-using OneWalk = std::optional<LineVerdict> (*)(const ShortText& line, const ClockReading& clock,
-                                               OutputCollections& output);
 /// Where `walk` takes the line, `full` accepts it without a warning and stores the same, on
 /// collections that hold the earlier entries.
 void checkWalkAgainstFullWay(const ShortText& line, const ClockReading& clock, OneWalk walk,

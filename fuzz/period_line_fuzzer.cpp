@@ -85,7 +85,6 @@ std::string commonLineFrom(std::string_view choices) {
   static constexpr std::string_view kDays[] = {
       "1/1/0", "31/12/0", "1/9/-1", "31/5/0", "25/-1/0", "24/0/0",   "-6/0/0",     "0/0/0",
       "1/6/0", "31/8/0",  "1/3/0",  "31/3/0", "1/13/0",  "1/1/2019", "31/12/2030", " 1/1/0"};
-  static constexpr std::string_view kNames[] = {"a.txt", " b.txt ", "c d.txt", "", "n ;note"};
   Choices choice(choices);
   std::string line(1, '"');
   line += choice.pattern(kPieces);
@@ -98,7 +97,7 @@ std::string commonLineFrom(std::string_view choices) {
   line += ",";
   line += choice.pick(kDays);
   line += ",";
-  line += choice.pick(kNames);
+  line += choice.pick(kCommonLineNames);
   return line;
 }
 
@@ -112,8 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!input)
     return 0;
   const ClockReading clock = input->clock;
-  const std::string built = (data[8] & 2) != 0 ? commonLineFrom(input->bytes) : std::string();
-  const std::string_view bytes = (data[8] & 2) != 0 ? std::string_view(built) : input->bytes;
+  const std::string built = input->common ? commonLineFrom(input->bytes) : std::string();
+  const std::string_view bytes = input->common ? std::string_view(built) : input->bytes;
   const ShortText line(bytes);
 
   MemoryBudget budget;

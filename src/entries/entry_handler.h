@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,5 +29,10 @@ struct LineVerdict {
 /// `outOfMemory`, and none for a refused line.
 using EntryHandler = LineVerdict (*)(const ShortText& line, const ClockReading& clock,
                                      OutputCollections& output);
+
+/// A handler's one walk for lines of the common shape: nothing, with nothing done, for a line
+/// it does not take.
+using OneWalk = std::optional<LineVerdict> (*)(const ShortText& line, const ClockReading& clock,
+                                               OutputCollections& output);
 
 }  // namespace ostrel

@@ -28,10 +28,6 @@ class Picks {
   std::mt19937 engine_{20261225};
 };
 
-/// A handler's one walk: nothing, with nothing done, for a line it does not take.
-using OneWalk = std::optional<LineVerdict> (*)(const ShortText& line, const ClockReading& clock,
-                                               OutputCollections& output);
-
 /// The lines stored, with the names of their files, then the names registered and the
 /// empty-name flag.
 inline std::vector<std::pair<std::string, std::string>> storedIn(const OutputCollections& output) {
