@@ -4,6 +4,13 @@
 # for the prefix of that install. The Debian package is this install under /usr (debian/rules).
 include(GNUInstallDirs)
 
+# First, the install-time script checks that the unit files and the service's shell line can
+# name the folders of this prefix, before anything is put in place.
+if(NOT WIN32)
+  install(CODE "set(ostrel_install_step check)")
+  install(SCRIPT ${PROJECT_BINARY_DIR}/ostrel_install_time.cmake)
+endif()
+
 set(ostrel_built_programs "")
 foreach(program IN LISTS OSTREL_PROGRAMS)
   if(TARGET ${program})
@@ -30,6 +37,7 @@ find_program(OSTREL_GZIP gzip REQUIRED)
 configure_file(cmake/OstrelInstallTime.cmake.in ${PROJECT_BINARY_DIR}/ostrel_install_time.cmake
                @ONLY)
 # Last, so that its note on the units is the last line an install prints.
+install(CODE "set(ostrel_install_step write)")
 install(SCRIPT ${PROJECT_BINARY_DIR}/ostrel_install_time.cmake)
 
 # `cmake -P build/release/uninstall.cmake` removes what the last install from this build
