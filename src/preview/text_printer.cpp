@@ -5,6 +5,7 @@
 
 #include "files/file_system.h"
 #include "text/code_page_866.h"
+#include "text/escaped_text.h"
 
 namespace ostrel {
 namespace {
@@ -80,7 +81,6 @@ class DayPrinter {
 }  // namespace
 
 std::string displayText(std::string_view bytes) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string text;
   text.reserve(bytes.size());
   for (std::size_t index = 0; index < bytes.size(); ++index) {
@@ -89,8 +89,7 @@ std::string displayText(std::string_view bytes) {
       continue;
     if ((value < 0x20 && value != '\t' && value != '\n') || value == 0x7F) {
       text += "\\x";
-      text += kHex[value >> 4];
-      text += kHex[value & 15];
+      appendHexDigits(value, text);
       continue;
     }
     appendUtf8(codePage866Character(value), text);
