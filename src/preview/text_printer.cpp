@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 #include "files/file_system.h"
 #include "text/code_page_866.h"
@@ -32,6 +34,25 @@ std::string stateWording(const PreviewFile& file) {
   if (file.text && file.text->empty())
     wording += " (empty)";
   return wording;
+}
+
+// `bytes`, text in code page 866, for a UTF-8 terminal: each CR LF as LF, control bytes
+// other than TAB written as \xNN.
+std::string displayText(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (std::size_t index = 0; index < bytes.size(); ++index) {
+    auto value = static_cast<unsigned char>(bytes[index]);
+    if (value == '\r' && index + 1 < bytes.size() && bytes[index + 1] == '\n')
+      continue;
+    if ((value < 0x20 && value != '\t' && value != '\n') || value == 0x7F) {
+      text += "\\x";
+      appendHexDigits(value, text);
+      continue;
+    }
+    appendUtf8(codePage866Character(value), text);
+  }
+  return text;
 }
 
 class DayPrinter {
@@ -79,23 +100,6 @@ class DayPrinter {
 };
 
 }  // namespace
-
-std::string displayText(std::string_view bytes) {
-  std::string text;
-  text.reserve(bytes.size());
-  for (std::size_t index = 0; index < bytes.size(); ++index) {
-    auto value = static_cast<unsigned char>(bytes[index]);
-    if (value == '\r' && index + 1 < bytes.size() && bytes[index + 1] == '\n')
-      continue;
-    if ((value < 0x20 && value != '\t' && value != '\n') || value == 0x7F) {
-      text += "\\x";
-      appendHexDigits(value, text);
-      continue;
-    }
-    appendUtf8(codePage866Character(value), text);
-  }
-  return text;
-}
 
 void printDayText(const DayPreview& day, std::size_t index, const TextChoices& choices,
                   PreviewOutput& output) {
