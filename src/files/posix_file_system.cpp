@@ -23,7 +23,6 @@
 #include "files/replace_steps.h"
 #include "files/signal_cleanup.h"
 #include "files/stale_temporaries.h"
-#include "files/temporary_name.h"
 #include "files/unnamed_files.h"
 
 namespace ostrel {
@@ -119,6 +118,10 @@ FileResult<> truncateToNothing(int descriptor) {
     return FileError{FileStep::truncate, errno};
   return {};
 }
+
+// How a regular file about to be replaced is opened, to be compared and have its metadata
+// copied: never following a link, and never blocking on what was put in its place.
+constexpr int kOldFileFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
 
 constexpr DescriptorCalls kCalls = {writeSome, readSome, lockExclusively, truncateToNothing,
                                     ::close};
@@ -321,9 +324,8 @@ ReplaceForecast PosixFileSystem::foreseeReplace(std::string_view name) {
 }
 
 void PosixFileSystem::foreseeRegularFile(const WalkedName& found, ReplaceForecast& forecast) {
-  // Opened as keepIfUnchanged opens it, so that no FIFO put in its place meanwhile can block.
-  int descriptor = replacedFiles_.open(found.folder->descriptor, found.base,
-                                       O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  // Opened as replaceRegularFile opens it, so that no FIFO put in its place meanwhile can block.
+  int descriptor = replacedFiles_.open(found.folder->descriptor, found.base, kOldFileFlags);
   struct stat opened {};
   if (descriptor >= 0 && (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode) ||
                           identityOf(opened) != identityOf(found.status))) {
@@ -361,8 +363,7 @@ FileResult<> PosixFileSystem::createFile(const WalkedName& found, ByteSource& so
 }
 
 FileResult<> PosixFileSystem::replaceRegularFile(const WalkedName& found, ByteSource& source) {
-  int held = replacedFiles_.open(found.folder->descriptor, found.base,
-                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  int held = replacedFiles_.open(found.folder->descriptor, found.base, kOldFileFlags);
   if (held >= 0 && keepIfUnchanged(found, source, held))
     return {};
   FileResult<> outcome;
