@@ -487,14 +487,16 @@ FileResult<bool> WindowsFileSystem::replaceThroughTemporary(std::string_view nam
   }
   const FileResult<> outcome = closeWritten(
       created.value(), writeAll(created.value(), source, false, false, kCalls), false, kCalls);
-  FileResult<bool> replaced = outcome.ok() ? FileResult<bool>(true) : outcome.error();
-  if (outcome.ok()) {
-    sweepOnce(folderOf(name), temporary);
-    if (exists) {
-      replaced = replaceOver(temporary, path);
-    } else if (FileResult<> moved = moveOver(temporary, path); !moved.ok()) {
-      replaced = moved.error();
-    }
+  if (!outcome.ok()) {
+    _unlink(temporary);
+    return outcome.error();
+  }
+  sweepOnce(folderOf(name), temporary);
+  FileResult<bool> replaced = true;
+  if (exists) {
+    replaced = replaceOver(temporary, path);
+  } else if (FileResult<> moved = moveOver(temporary, path); !moved.ok()) {
+    replaced = moved.error();
   }
   if (!replaced.ok() || !replaced.value())
     _unlink(temporary);
