@@ -648,29 +648,26 @@ TEST(Kernel, AControlFileThatIsAFifoNeverBlocksTheRunNorThePreview) {
     SCOPED_TRACE(withWriter ? "a writer" : "no writer");
     TemporaryDirectory directory;
     writeBytes("periods.ctl", "");
-    {
+    // Runs `binary` with dates.ctl a FIFO of its own, gone again once the binary has ended.
+    auto runOnFifo = [&](const std::string& binary, const std::vector<std::string>& arguments) {
       ControlFifo fifo;
       if (withWriter)
         fifo.connectWriter(line);
-      testing::BinaryResult run = testing::runBinary(testing::shippedBinaryPath(), {}, launcher);
-      EXPECT_EQ(run.exitStatus, 0) << run.standardError;
-      EXPECT_EQ(run.standardOutput, testing::kBanner);
-    }
+      return testing::runBinary(binary, arguments, launcher);
+    };
+    testing::BinaryResult run = runOnFifo(testing::shippedBinaryPath(), {});
+    EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+    EXPECT_EQ(run.standardOutput, testing::kBanner);
     EXPECT_EQ(fs::exists("out.txt"), withWriter);
     if (withWriter) {
       EXPECT_EQ(readBytes("out.txt"), "from the writer\r\n");
     }
     fs::remove("out.txt");
-    {
-      ControlFifo fifo;
-      if (withWriter)
-        fifo.connectWriter(line);
-      testing::BinaryResult preview = testing::runBinary(
-          testing::previewBinaryPath(), {"--date", "2024-03-15", "--hour", "10"}, launcher);
-      EXPECT_EQ(preview.exitStatus, 0) << preview.standardError;
-      EXPECT_EQ(preview.standardOutput,
-                withWriter ? "==> out.txt <== would be created\nfrom the writer\n" : "");
-    }
+    testing::BinaryResult preview =
+        runOnFifo(testing::previewBinaryPath(), {"--date", "2024-03-15", "--hour", "10"});
+    EXPECT_EQ(preview.exitStatus, 0) << preview.standardError;
+    EXPECT_EQ(preview.standardOutput,
+              withWriter ? "==> out.txt <== would be created\nfrom the writer\n" : "");
   }
 }
 

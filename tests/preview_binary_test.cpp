@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "calendar/day_number.h"
 #include "output/console.h"
 #include "preview/preview_day.h"
 #include "support/binary_runner.h"

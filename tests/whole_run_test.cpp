@@ -44,12 +44,6 @@ TEST(WholeRun, BothControlFilesTogether) {
                              }));
 }
 
-}  // namespace
-}  // namespace ostrel
-
-namespace ostrel {
-namespace {
-
 // Lines of the common shape, which the handlers take in one walk: running out of memory on
 // them still ends the run with nothing written.
 TEST(WholeRun, OutOfMemoryOnCommonLinesWritesNoFile) {

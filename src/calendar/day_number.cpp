@@ -93,4 +93,11 @@ std::int32_t monthLength(std::int32_t year, std::int32_t month) {
   return length;
 }
 
+ClockReading dayAfter(const ClockReading& clock, std::uint32_t days) {
+  DateFields date =
+      civilDate(dayNumber(clock.year, clock.month, clock.day) + static_cast<DayNumber>(days));
+  return {static_cast<std::uint16_t>(date.year), static_cast<std::uint16_t>(date.month),
+          static_cast<std::uint16_t>(date.day), clock.hour};
+}
+
 }  // namespace ostrel

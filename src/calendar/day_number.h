@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "calendar/clock_reading.h"
 #include "calendar/date_field.h"
 
 namespace ostrel {
@@ -20,5 +21,8 @@ DateFields civilDate(DayNumber day);
 /// The days of `month` in `year`, February 29 in a leap year. A month outside 1 to 12 is the
 /// month it denotes once whole years are carried: month 13 is January of the next year.
 std::int32_t monthLength(std::int32_t year, std::int32_t month);
+
+/// The day `days` days after that of `clock`, at the same hour.
+ClockReading dayAfter(const ClockReading& clock, std::uint32_t days);
 
 }  // namespace ostrel

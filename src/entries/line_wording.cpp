@@ -135,8 +135,10 @@ void warnAboutMacroNames(const TemplateScan& scan, const MacroNameSet& names, st
   }
 }
 
-void warnAboutUtf8Letters(std::string_view pattern, std::string_view kind,
-                          std::vector<std::string>& warnings) {
+void warnAboutUtf8Template(std::string_view pattern, std::string_view kind,
+                           std::vector<std::string>& warnings) {
+  if (!mayHoldUtf8Letters(pattern))
+    return;
   const std::string_view word = firstCyrillicWord(pattern);
   if (word.empty())
     return;
@@ -151,7 +153,7 @@ void warnAboutUtf8Letters(std::string_view pattern, std::string_view kind,
                      file + ".866 && mv " + file + ".866 " + file);
 }
 
-void warnAboutNoteInName(std::string_view fileName, std::vector<std::string>& warnings) {
+void warnAboutFileName(std::string_view fileName, std::vector<std::string>& warnings) {
   if (fileName.find(" ;") == std::string_view::npos)
     return;
   warnings.push_back("the file name " + quoted(fileName) +

@@ -43,36 +43,23 @@ void warnAboutOpening(const LineCutter& cutter, std::vector<std::string>& warnin
 /// of `kind`: misspelt, or only the beginning of one. Silent when scan.unknownCount() is 0.
 void warnAboutMacroNames(const TemplateScan& scan, const MacroNameSet& names, std::string_view kind,
                          std::vector<std::string>& warnings);
-/// warnAboutUtf8Template past its quick test, for a template that holds a byte above 127.
-void warnAboutUtf8Letters(std::string_view pattern, std::string_view kind,
-                          std::vector<std::string>& warnings);
-/// warnAboutFileName past its quick test, for a name that holds a ";".
-void warnAboutNoteInName(std::string_view fileName, std::vector<std::string>& warnings);
+/// Warns when the template holds Cyrillic typed in UTF-8, which is written as it stands beside
+/// the code page 866 words; `kind` is the control file to convert.
+void warnAboutUtf8Template(std::string_view pattern, std::string_view kind,
+                           std::vector<std::string>& warnings);
+/// Warns when the file name holds " ;": comments are whole lines, so a note after the name
+/// is part of it.
+void warnAboutFileName(std::string_view fileName, std::vector<std::string>& warnings);
 
-/// Whether warnAboutUtf8Template looks further: the template holds a byte above 127. Every line
-/// is asked, and most templates are ASCII: told here, without a call.
+/// Whether warnAboutUtf8Template could warn: the template holds a byte above 127. The one walk
+/// asks it of every common line, and most templates are ASCII: told here, without a call.
 inline bool mayHoldUtf8Letters(std::string_view pattern) {
   return holdsHighByte(pattern.data(), pattern.size());
 }
 
-/// Warns when the template holds Cyrillic typed in UTF-8, which is written as it stands beside
-/// the code page 866 words; `kind` is the control file to convert.
-inline void warnAboutUtf8Template(std::string_view pattern, std::string_view kind,
-                                  std::vector<std::string>& warnings) {
-  if (mayHoldUtf8Letters(pattern))
-    warnAboutUtf8Letters(pattern, kind, warnings);
-}
-
-/// Whether warnAboutFileName looks further: the name holds a ";".
+/// Whether warnAboutFileName could warn: the name holds a ";".
 inline bool mayHoldNoteInName(std::string_view fileName) {
   return holdsByte(fileName.data(), fileName.size(), ';');
-}
-
-/// Warns when the file name holds " ;": comments are whole lines, so a note after the name
-/// is part of it.
-inline void warnAboutFileName(std::string_view fileName, std::vector<std::string>& warnings) {
-  if (mayHoldNoteInName(fileName))
-    warnAboutNoteInName(fileName, warnings);
 }
 
 /// Whether warnAboutOpening is silent: the line opens with a double quote.

@@ -31,7 +31,6 @@ struct PeriodEntry {
   unsigned char baseGlyph;
   unsigned char markGlyph;
   std::string_view glyphField;  // from the glyphs on, a view of the line
-  bool glyphsLookLikeUtf8;
   std::int32_t width;
   DateFields start;  // as written: the bounds are resolved into copies
   DateFields end;
@@ -71,13 +70,18 @@ LineVerdict takeDateField(LineCutter& cutter, std::string_view what, DateFields&
   return {};
 }
 
+// Whether the glyph field starts with a UTF-8 sequence, or holds one from its second byte:
+// asked only of a template that draws a bar.
+bool glyphsLookLikeUtf8(std::string_view glyphs) {
+  return utf8SequenceAt(glyphs) != 0 || (!glyphs.empty() && utf8SequenceAt(glyphs.substr(1)) != 0);
+}
+
 // The two glyphs may be any bytes; the byte after them (the closing quote) is not looked at.
 void takeGlyphs(LineCutter& cutter, PeriodEntry& entry) {
-  std::string_view glyphs = cutter.rest();
+  entry.glyphField = cutter.rest();
+  const std::string_view glyphs = entry.glyphField;
   entry.baseGlyph = glyphs.size() >= 1 ? static_cast<unsigned char>(glyphs[0]) : 0;
   entry.markGlyph = glyphs.size() >= 2 ? static_cast<unsigned char>(glyphs[1]) : 0;
-  entry.glyphsLookLikeUtf8 =
-      utf8SequenceAt(glyphs) != 0 || (!glyphs.empty() && utf8SequenceAt(glyphs.substr(1)) != 0);
   cutter.drop(3);
 }
 
@@ -177,7 +181,6 @@ LineVerdict cutPeriodLine(const ShortText& line, PeriodEntry& entry) {
   // The entry's texts start empty: appending copies the bytes alone, where assigning a new
   // text would copy all of its room.
   entry.pattern.append(*pattern);
-  entry.glyphField = cutter.rest();
   takeGlyphs(cutter, entry);
   std::optional<std::string_view> skipped = cutter.takeUntil(',');
   if (!skipped)
@@ -264,7 +267,7 @@ void warnAboutTemplate(const TemplateScan& scan, const PeriodEntry& entry,
   warnAboutMacroNames(scan, macros::periodNames, "periods.ctl", warnings);
   if (!drawsBar(scan))
     return;
-  if (!entry.glyphsLookLikeUtf8) {
+  if (!glyphsLookLikeUtf8(entry.glyphField)) {
     warnAboutGlyphField(entry.glyphField, warnings);
     return;
   }
@@ -323,7 +326,6 @@ bool cutCommonLine(const ShortText& line, PeriodEntry& entry, std::string_view& 
   const std::optional<std::string_view> cut = cutter.takeUntil('"');
   if (!opensWithQuote(cutter) || !cut || !cutter.skipPast('"'))
     return false;
-  entry.glyphField = cutter.rest();
   takeGlyphs(cutter, entry);
   std::optional<std::string_view> fields[3];
   if (glyphFieldHoldsMore(entry.glyphField) || !cutter.skipPast(','))
@@ -355,7 +357,7 @@ std::optional<LineVerdict> handleCommonPeriodLine(const ShortText& line, const C
   if (!cutCommonLine(line, entry, pattern, fileName))
     return std::nullopt;
   const TemplateScan held = macros::periodNames.scan(pattern);
-  if (held.unknownCount() != 0 || (drawsBar(held) && entry.glyphsLookLikeUtf8))
+  if (held.unknownCount() != 0 || (drawsBar(held) && glyphsLookLikeUtf8(entry.glyphField)))
     return std::nullopt;
   const PeriodDays place = placeToday(entry, clock);
   // A period that does not hold today names no file; only one that never holds is warned of.

@@ -101,12 +101,12 @@ bool NameWalk::openFolder(int from, const char* name, WalkedFolder& folder, bool
   return true;
 }
 
-FileResult<> NameWalk::startAt(std::string_view name, Cursor& cursor) {
-  std::string_view key = name.substr(0, name.rfind('/') + 1);
+FileResult<> NameWalk::startAt(std::string_view name, std::string_view key, std::size_t baseStart,
+                               Cursor& cursor) {
   // A name with no folder in it starts from the current folder, whatever was kept.
   if (!key.empty() && keptValid_ && std::string_view(keptKey_, keptKeyLength_) == key) {
     cursor.at = &kept_;
-    start_ = end_ - (name.size() - key.size());
+    start_ = baseStart;
     return {};
   }
   if (key.empty() || name.front() != '/') {
@@ -171,7 +171,7 @@ FileResult<> NameWalk::walk(std::string_view name, WalkedName& found) {
   const std::string_view key = name.substr(0, name.rfind('/') + 1);
   const std::size_t baseStart = end_ - (name.size() - key.size());
   Cursor cursor;
-  if (FileResult<> step = startAt(name, cursor); !step.ok())
+  if (FileResult<> step = startAt(name, key, baseStart, cursor); !step.ok())
     return step;
   bool reachedBase = false;
   int links = 0;

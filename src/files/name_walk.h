@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "files/deferred_close.h"
-#include "files/file_system.h"
+#include "files/file_result.h"
 #include "files/replace_steps.h"
 
 namespace ostrel {
@@ -96,7 +96,10 @@ class NameWalk {
   void load(std::string_view name);
   // Where the part of the name that starts at `start_` ends: at a slash or the name's end.
   std::size_t partEnd() const;
-  FileResult<> startAt(std::string_view name, Cursor& cursor);
+  // Where the walk of `name` starts: the folder kept for its folder part `key` (then at the
+  // base name, at `baseStart`), the current folder, or the root.
+  FileResult<> startAt(std::string_view name, std::string_view key, std::size_t baseStart,
+                       Cursor& cursor);
   FileResult<> stepInto(Cursor& cursor, std::size_t end, int& links);
   FileResult<> followLink(Cursor& cursor, std::size_t end, const struct stat& link, int& links);
   // The name's last part: judged where it stands, or followed where it is a link (`followed`).

@@ -23,13 +23,10 @@
 #include "files/replace_steps.h"
 #include "files/signal_cleanup.h"
 #include "files/stale_temporaries.h"
-#include "files/temporary_name.h"
 #include "files/unnamed_files.h"
 
 namespace ostrel {
 namespace {
-
-constexpr std::size_t kCompareBytes = std::size_t{64} << 10;
 
 /// How the bytes reach what a name stands for.
 enum class WritePlan {
@@ -122,6 +119,10 @@ FileResult<> truncateToNothing(int descriptor) {
   return {};
 }
 
+// How a regular file about to be replaced is opened, to be compared and have its metadata
+// copied: never following a link, and never blocking on what was put in its place.
+constexpr int kOldFileFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+
 constexpr DescriptorCalls kCalls = {writeSome, readSome, lockExclusively, truncateToNothing,
                                     ::close};
 
@@ -163,12 +164,12 @@ OutputKind kindOf(const WalkedName& found) {
 
 // The same for two names of one file: its device and inode, or for a file yet to be made
 // those of its folder, and its name.
-std::string identityText(std::string_view name, const WalkedName& found) {
+std::string forecastIdentity(std::string_view name, const WalkedName& found) {
   if (!found.folder || !found.base)
     return std::string(name);
   const bool exists = found.status.st_mode != 0;
   const FileIdentity identity = identityOf(exists ? found.status : found.folder->status);
-  std::string text = std::to_string(identity.volume) + ":" + std::to_string(identity.node);
+  std::string text = identityText(identity);
   return exists ? text : text + "/" + found.base;
 }
 
@@ -196,10 +197,7 @@ class SweptFolders {
 
 class PosixFileSystem final : public FileSystem {
  public:
-  PosixFileSystem()
-      : processId_(static_cast<unsigned long>(::getpid())),
-        compareBuffer_(new char[kCompareBytes]),
-        walk_(replacedFiles_) {}
+  PosixFileSystem() : processId_(static_cast<unsigned long>(::getpid())), walk_(replacedFiles_) {}
 
   FileResult<std::unique_ptr<ReadableFile>> openForReading(const char* name) override;
   FileResult<> replaceFile(std::string_view name, ByteSource& source) override;
@@ -236,9 +234,7 @@ class PosixFileSystem final : public FileSystem {
 
   unsigned long processId_;
   unsigned counter_ = 0;
-  // Made once, so that no file costs an allocation, and left unset: pages that no file needs
-  // are never touched.
-  std::unique_ptr<char[]> compareBuffer_;
+  ByteComparison comparison_;
   MetadataCopy metadata_;
   SweptFolders swept_;
   DeferredClose replacedFiles_;  // before the walk, which opens through it; closed last
@@ -296,7 +292,7 @@ ReplaceForecast PosixFileSystem::foreseeReplace(std::string_view name) {
   WalkedName found;
   forecast.outcome = walk_.walk(name, found);
   forecast.kind = kindOf(found);
-  forecast.identity = identityText(name, found);
+  forecast.identity = forecastIdentity(name, found);
   if (!forecast.outcome.ok())
     return forecast;
   // Rewritten in place: opened for writing where it stands, or under /proc as the kernel
@@ -328,9 +324,8 @@ ReplaceForecast PosixFileSystem::foreseeReplace(std::string_view name) {
 }
 
 void PosixFileSystem::foreseeRegularFile(const WalkedName& found, ReplaceForecast& forecast) {
-  // Opened as keepIfUnchanged opens it, so that no FIFO put in its place meanwhile can block.
-  int descriptor = replacedFiles_.open(found.folder->descriptor, found.base,
-                                       O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  // Opened as replaceRegularFile opens it, so that no FIFO put in its place meanwhile can block.
+  int descriptor = replacedFiles_.open(found.folder->descriptor, found.base, kOldFileFlags);
   struct stat opened {};
   if (descriptor >= 0 && (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode) ||
                           identityOf(opened) != identityOf(found.status))) {
@@ -368,8 +363,7 @@ FileResult<> PosixFileSystem::createFile(const WalkedName& found, ByteSource& so
 }
 
 FileResult<> PosixFileSystem::replaceRegularFile(const WalkedName& found, ByteSource& source) {
-  int held = replacedFiles_.open(found.folder->descriptor, found.base,
-                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  int held = replacedFiles_.open(found.folder->descriptor, found.base, kOldFileFlags);
   if (held >= 0 && keepIfUnchanged(found, source, held))
     return {};
   FileResult<> outcome;
@@ -426,8 +420,7 @@ FileResult<bool> PosixFileSystem::replaceThroughTemporary(const WalkedName& foun
   FileResult<> outcome = writeAll(descriptor, source, false, false, kCalls);
   if (outcome.ok())
     sweepOnce(*found.folder, descriptor);
-  if (::close(descriptor) != 0 && outcome.ok())
-    outcome = FileError{FileStep::close, errno};
+  outcome = closeWritten(descriptor, outcome, false, kCalls);
   if (outcome.ok() && ::renameat(folder, temporary, folder, found.base) != 0)
     outcome = FileError{FileStep::rename, errno};
   if (!outcome.ok())
@@ -458,9 +451,7 @@ FileResult<> PosixFileSystem::rewriteInPlace(const WalkedName& found, ByteSource
     outcome = rewriteOpened(descriptor, regular, source, kCalls);
   if (outcome.ok() && regular)
     sweepOnce(*found.folder, descriptor);
-  if (::close(descriptor) != 0 && outcome.ok())
-    outcome = FileError{FileStep::close, errno, true};
-  return outcome;
+  return closeWritten(descriptor, outcome, true, kCalls);
 }
 
 // The stream is written as it stands, after whatever the run printed before: no truncation,
@@ -472,10 +463,8 @@ FileResult<> PosixFileSystem::writeToStream(const WalkedName& found, ByteSource&
 }
 
 bool PosixFileSystem::keepIfUnchanged(const WalkedName& found, ByteSource& source, int held) {
-  if (static_cast<std::uint64_t>(found.status.st_size) != source.size())
-    return false;
-  bool same = holdsBytes(held, source, compareBuffer_.get(), kCompareBytes, kCalls);
-  source.rewind();
+  const bool same =
+      comparison_.holds(held, static_cast<std::uint64_t>(found.status.st_size), source, kCalls);
   const struct timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
   if (!same || ::futimens(held, times) != 0)
     return false;
@@ -524,10 +513,6 @@ void PosixFileSystem::sweepOnce(const WalkedFolder& folder, int descriptor) {
 }
 
 }  // namespace
-
-const char* systemReason(int code) {
-  return std::strerror(code);
-}
 
 std::unique_ptr<FileSystem> makeSystemFileSystem() {
   return std::make_unique<PosixFileSystem>();

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,10 +54,25 @@ class DescriptorFile final : public ReadableFile {
 FileResult<> writeAll(int descriptor, ByteSource& source, bool waits, bool inPlace,
                       const DescriptorCalls& calls);
 
-/// Whether the file open as `descriptor`, read through `buffer` of `capacity` bytes, holds
-/// exactly the bytes of `source`; no when it cannot be read. The caller has checked the sizes.
-bool holdsBytes(int descriptor, ByteSource& source, char* buffer, std::size_t capacity,
-                const DescriptorCalls& calls);
+/// Compares files with their new bytes, through a buffer of its own: made once, so that no file
+/// costs an allocation, and left unset, so that pages no file needs are never touched.
+class ByteComparison {
+ public:
+  ByteComparison() : buffer_(new char[kBufferBytes]) {}
+
+  /// Whether the file open as `descriptor` at its start, of `size` bytes, holds exactly the
+  /// bytes of `source`; no when it cannot be read. `source` starts from its first byte again.
+  bool holds(int descriptor, std::uint64_t size, ByteSource& source, const DescriptorCalls& calls);
+
+ private:
+  static constexpr std::size_t kBufferBytes = std::size_t{64} << 10;
+  std::unique_ptr<char[]> buffer_;
+};
+
+/// Closes a descriptor that was written to: `outcome`, or else the close's failure, marked
+/// `inPlace` as told.
+FileResult<> closeWritten(int descriptor, FileResult<> outcome, bool inPlace,
+                          const DescriptorCalls& calls);
 
 /// Writes a file rewritten where it stands, open as `descriptor` without truncation: a regular
 /// one is locked and then emptied, a FIFO or a device only written; the caller closes it.
@@ -80,6 +96,9 @@ struct FileIdentity {
   std::uint64_t node = 0;
   bool operator==(const FileIdentity&) const = default;
 };
+
+/// The identity as text, "volume:node".
+std::string identityText(FileIdentity identity);
 
 /// The files a run reads, which no replacement may touch: each by the identity of the file
 /// while it exists, and while it does not by that of its folder and its name in it.

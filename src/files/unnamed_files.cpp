@@ -9,10 +9,12 @@
 namespace ostrel {
 namespace {
 
-#if defined(O_TMPFILE)
+#if defined(O_TMPFILE) && defined(O_PATH)
 constexpr int kUnnamed = O_TMPFILE;
+constexpr int kPlaceOnly = O_PATH;
 #else
 constexpr int kUnnamed = 0;  // a system without unnamed files: none are made ahead
+constexpr int kPlaceOnly = O_RDONLY;
 #endif
 
 // The files waiting hold descriptors, which a process with few must keep for the run's files.
@@ -71,7 +73,9 @@ void UnnamedFiles::makeAheadIn(int folder) {
     failed_ = true;
     return;
   }
-  folder_ = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+  // A descriptor of its own for the thread, also where `folder` is AT_FDCWD (the current
+  // folder); as a place only, so that a folder that may be searched but not read will do.
+  folder_ = ::openat(folder, ".", kPlaceOnly | O_DIRECTORY | O_CLOEXEC);
   failed_ = folder_ < 0;
   ++generation_;
   wanted_.notify_one();

@@ -23,7 +23,6 @@ namespace ostrel {
 namespace {
 
 constexpr std::size_t kPathBytes = 4096;
-constexpr std::size_t kCompareBytes = std::size_t{64} << 10;
 constexpr int kMoveAttempts = 10;
 constexpr DWORD kMoveRetryMilliseconds = 50;
 // How long another run may hold a file that is rewritten in place before it counts as not
@@ -106,9 +105,8 @@ struct FileFacts {
   bool folder = false;
   bool readOnly = false;
   DWORD links = 1;
-  DWORD volume = 0;
-  DWORD indexHigh = 0;
-  DWORD indexLow = 0;
+  FileIdentity identity;  // a volume and a file index
+  std::uint64_t size = 0;
 };
 
 // What stands at `name`; FileStep::inspect when it cannot be told.
@@ -134,16 +132,11 @@ FileResult<FileFacts> inspect(const char* name) {
   facts.plainFile = GetFileType(handle) == FILE_TYPE_DISK && !facts.folder &&
                     GetFileInformationByHandle(handle, &information) != 0;
   facts.links = information.nNumberOfLinks;
-  facts.volume = information.dwVolumeSerialNumber;
-  facts.indexHigh = information.nFileIndexHigh;
-  facts.indexLow = information.nFileIndexLow;
+  facts.identity = {information.dwVolumeSerialNumber,
+                    (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+  facts.size = (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
   CloseHandle(handle);
   return facts;
-}
-
-// What a guarded file is told apart by.
-FileIdentity identityOf(const FileFacts& facts) {
-  return {facts.volume, (std::uint64_t{facts.indexHigh} << 32) | facts.indexLow};
 }
 
 // `name` as a string the system calls take; false when it is too long for one.
@@ -172,8 +165,7 @@ std::string fullPathOf(const char* name) {
 
 class WindowsFileSystem final : public FileSystem {
  public:
-  WindowsFileSystem()
-      : processId_(GetCurrentProcessId()), compareBuffer_(new char[kCompareBytes]) {}
+  WindowsFileSystem() : processId_(GetCurrentProcessId()) {}
 
   FileResult<std::unique_ptr<ReadableFile>> openForReading(const char* name) override {
     int descriptor = _open(name, _O_RDONLY | _O_BINARY);
@@ -196,7 +188,7 @@ class WindowsFileSystem final : public FileSystem {
     if (!facts.ok())
       return;
     if (facts.value().exists)
-      guarded_.addFile(identityOf(facts.value()));
+      guarded_.addFile(facts.value().identity);
     else
       guarded_.addAbsent({}, fullPathOf(name));
   }
@@ -208,7 +200,7 @@ class WindowsFileSystem final : public FileSystem {
 
  private:
   bool isGuarded(const char* name, const FileFacts& facts) const {
-    return facts.exists ? guarded_.holdsFile(identityOf(facts))
+    return facts.exists ? guarded_.holdsFile(facts.identity)
                         : guarded_.holdsAbsent({}, fullPathOf(name));
   }
 
@@ -291,16 +283,14 @@ class WindowsFileSystem final : public FileSystem {
       CloseHandle(handle);
       return FileError{FileStep::openInPlace, EMFILE};
     }
-    FileResult<> outcome = rewriteOpened(descriptor, onDisk, source, kCalls);
-    if (_close(descriptor) != 0 && outcome.ok())
-      outcome = FileError{FileStep::close, errno, true};
-    return outcome;
+    return closeWritten(descriptor, rewriteOpened(descriptor, onDisk, source, kCalls), true,
+                        kCalls);
   }
 
   void foreseeBytes(const char* path, ReplaceForecast& forecast);
   // Leaves a file that holds the bytes already as it is, but for its modification time, as a
   // watcher of the file expects after a run; whether it did.
-  bool keepIfUnchanged(const char* path, ByteSource& source);
+  bool keepIfUnchanged(const char* path, std::uint64_t size, ByteSource& source);
   // Writes through a temporary file put in place of the name: whether it did, or a failure.
   // It did not, with nothing changed, where the file must be rewritten where it stands.
   FileResult<bool> replaceThroughTemporary(std::string_view name, const char* path, bool exists,
@@ -313,8 +303,7 @@ class WindowsFileSystem final : public FileSystem {
 
   DWORD processId_;
   unsigned counter_ = 0;
-  // Made once, so that no file costs an allocation.
-  std::unique_ptr<char[]> compareBuffer_;
+  ByteComparison comparison_;
   GuardedFiles guarded_;
   std::vector<std::string> swept_;  // full paths of the folders swept, in lower case
 };
@@ -405,10 +394,7 @@ ReplaceForecast WindowsFileSystem::foreseeReplace(std::string_view name) {
     return forecast;
   }
   const FileFacts& facts = inspected.value();
-  const FileIdentity identity = identityOf(facts);
-  forecast.identity = facts.exists
-                          ? std::to_string(identity.volume) + ":" + std::to_string(identity.node)
-                          : fullPathOf(path);
+  forecast.identity = facts.exists ? identityText(facts.identity) : fullPathOf(path);
   if (isGuarded(path, facts)) {
     forecast.outcome = FileError{FileStep::guarded, 0};
     return forecast;
@@ -447,23 +433,18 @@ void WindowsFileSystem::foreseeBytes(const char* path, ReplaceForecast& forecast
       std::unique_ptr<ReadableFile>(std::make_unique<DescriptorFile>(descriptor, size, kCalls));
 }
 
-bool WindowsFileSystem::keepIfUnchanged(const char* path, ByteSource& source) {
+bool WindowsFileSystem::keepIfUnchanged(const char* path, std::uint64_t size, ByteSource& source) {
+  if (size != source.size())
+    return false;
   HANDLE handle = openToCompare(path);
   if (handle == INVALID_HANDLE_VALUE)
     return false;
-  LARGE_INTEGER size{};
-  if (GetFileSizeEx(handle, &size) == 0 ||
-      static_cast<std::uint64_t>(size.QuadPart) != source.size()) {
-    CloseHandle(handle);
-    return false;
-  }
   int descriptor = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_RDONLY);
   if (descriptor < 0) {
     CloseHandle(handle);
     return false;
   }
-  bool same = holdsBytes(descriptor, source, compareBuffer_.get(), kCompareBytes, kCalls);
-  source.rewind();
+  bool same = comparison_.holds(descriptor, size, source, kCalls);
   FILETIME now{};
   GetSystemTimeAsFileTime(&now);
   same = same && SetFileTime(handle, nullptr, nullptr, &now) != 0;
@@ -481,7 +462,7 @@ FileResult<> WindowsFileSystem::replaceFile(std::string_view name, ByteSource& s
   const FileFacts& facts = inspected.value();
   if (isGuarded(path, facts))
     return FileError{FileStep::guarded, 0};
-  if (facts.exists && facts.plainFile && keepIfUnchanged(path, source))
+  if (facts.exists && facts.plainFile && keepIfUnchanged(path, facts.size, source))
     return {};
   // A read-only file cannot be replaced, and writing it in place fails at once.
   if (facts.exists && (!facts.plainFile || facts.links > 1 || facts.readOnly))
@@ -504,17 +485,18 @@ FileResult<bool> WindowsFileSystem::replaceThroughTemporary(std::string_view nam
       return false;
     return temporaryFailure(created.error().code);
   }
-  FileResult<> outcome = writeAll(created.value(), source, false, false, kCalls);
-  if (_close(created.value()) != 0 && outcome.ok())
-    outcome = FileError{FileStep::close, errno};
-  FileResult<bool> replaced = outcome.ok() ? FileResult<bool>(true) : outcome.error();
-  if (outcome.ok()) {
-    sweepOnce(folderOf(name), temporary);
-    if (exists) {
-      replaced = replaceOver(temporary, path);
-    } else if (FileResult<> moved = moveOver(temporary, path); !moved.ok()) {
-      replaced = moved.error();
-    }
+  const FileResult<> outcome = closeWritten(
+      created.value(), writeAll(created.value(), source, false, false, kCalls), false, kCalls);
+  if (!outcome.ok()) {
+    _unlink(temporary);
+    return outcome.error();
+  }
+  sweepOnce(folderOf(name), temporary);
+  FileResult<bool> replaced = true;
+  if (exists) {
+    replaced = replaceOver(temporary, path);
+  } else if (FileResult<> moved = moveOver(temporary, path); !moved.ok()) {
+    replaced = moved.error();
   }
   if (!replaced.ok() || !replaced.value())
     _unlink(temporary);
@@ -522,10 +504,6 @@ FileResult<bool> WindowsFileSystem::replaceThroughTemporary(std::string_view nam
 }
 
 }  // namespace
-
-const char* systemReason(int code) {
-  return std::strerror(code);
-}
 
 std::unique_ptr<FileSystem> makeSystemFileSystem() {
   return std::make_unique<WindowsFileSystem>();

@@ -1,11 +1,11 @@
 #include "preview/json_text.h"
 
 #include "text/code_page_866.h"
+#include "text/escaped_text.h"
 
 namespace ostrel {
 
 void appendJsonString(std::string_view bytes, std::string& into) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   // The bytes that have an escape of one letter, and those letters.
   static constexpr std::string_view kEscaped = "\"\\\b\f\n\r\t";
   static constexpr std::string_view kLetters = "\"\\bfnrt";
@@ -17,8 +17,7 @@ void appendJsonString(std::string_view bytes, std::string& into) {
       into.push_back(kLetters[escape]);
     } else if (value < 0x20 || value == 0x7F) {
       into.append("\\u00");
-      into.push_back(kHex[value >> 4]);
-      into.push_back(kHex[value & 15]);
+      appendHexDigits(value, into);
     } else {
       appendUtf8(codePage866Character(value), into);
     }

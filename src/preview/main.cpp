@@ -1,4 +1,3 @@
-#include <cstdio>
 #include <new>
 #include <string_view>
 #include <vector>

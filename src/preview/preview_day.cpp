@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <new>
 
-#include "calendar/day_number.h"
-
 namespace ostrel {
 namespace {
 
@@ -34,13 +32,6 @@ std::string isoDate(const ClockReading& clock) {
   std::snprintf(date, sizeof date, "%04u-%02u-%02u", unsigned{clock.year}, unsigned{clock.month},
                 unsigned{clock.day});
   return date;
-}
-
-ClockReading dayAfter(const ClockReading& clock, std::uint32_t days) {
-  DateFields date =
-      civilDate(dayNumber(clock.year, clock.month, clock.day) + static_cast<DayNumber>(days));
-  return {static_cast<std::uint16_t>(date.year), static_cast<std::uint16_t>(date.month),
-          static_cast<std::uint16_t>(date.day), clock.hour};
 }
 
 DayPreview previewDay(const ClockReading& clock, PreviewFileSystem& files,

@@ -38,9 +38,6 @@ constexpr std::size_t kBannerLines = 2;
 /// The date of `clock` as YYYY-MM-DD.
 std::string isoDate(const ClockReading& clock);
 
-/// The day `days` days after that of `clock`, at the same hour.
-ClockReading dayAfter(const ClockReading& clock, std::uint32_t days);
-
 /// Runs what ostrel would run at `clock`, on the files as `files` holds them, and leaves them
 /// there as that run would leave them.
 DayPreview previewDay(const ClockReading& clock, PreviewFileSystem& files,

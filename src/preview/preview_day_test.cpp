@@ -21,13 +21,14 @@ namespace {
 using testing::FakeFileSystem;
 using testing::Files;
 
+// The messages as the program writes them to standard output.
 std::string messagesOf(const DayPreview& day) {
-  std::string lines;
+  testing::StringSink sink(testing::kMessageLineEnd);
   for (const auto& entry : day.printed) {
     if (const std::string* message = std::get_if<std::string>(&entry))
-      lines += *message + "\r\n";
+      sink.writeLine(*message);
   }
-  return lines;
+  return sink.written();
 }
 
 // The notes as the program writes them to standard error.

@@ -1,7 +1,5 @@
 #include "preview/preview_file_system.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 namespace ostrel {

@@ -56,8 +56,7 @@ int runDays(const PreviewOptions& options, const ClockReading& first, const Prev
   return status;
 }
 
-}  // namespace
-
+// The usage and options, for --help.
 std::string previewHelp() {
   return "Usage: ostrel-preview [--date YYYY-MM-DD] [--hour H] [--days N] [--changes]\n"
          "                      [--raw | --json] [FOLDER]\n"
@@ -80,6 +79,8 @@ std::string previewHelp() {
          "one ostrel would end with (with --days, that of all the days together); 1 for wrong\n"
          "usage. See 'man ostrel-preview'.\n";
 }
+
+}  // namespace
 
 int runPreview(const std::vector<std::string_view>& arguments, const PreviewWorld& world) {
   ParsedOptions parsed = parsePreviewOptions(arguments);

@@ -28,7 +28,4 @@ struct PreviewWorld {
 /// exit status: 1 for wrong usage, else what ostrel would end with.
 int runPreview(const std::vector<std::string_view>& arguments, const PreviewWorld& world);
 
-/// The usage and options, for --help.
-std::string previewHelp();
-
 }  // namespace ostrel

@@ -1,6 +1,7 @@
 #include "preview/standard_output.h"
 
 #include <cerrno>
+#include <cstdio>
 
 #include "files/file_system.h"
 

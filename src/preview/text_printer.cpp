@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 #include "files/file_system.h"
 #include "text/code_page_866.h"
+#include "text/escaped_text.h"
 
 namespace ostrel {
 namespace {
@@ -31,6 +34,25 @@ std::string stateWording(const PreviewFile& file) {
   if (file.text && file.text->empty())
     wording += " (empty)";
   return wording;
+}
+
+// `bytes`, text in code page 866, for a UTF-8 terminal: each CR LF as LF, control bytes
+// other than TAB written as \xNN.
+std::string displayText(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (std::size_t index = 0; index < bytes.size(); ++index) {
+    auto value = static_cast<unsigned char>(bytes[index]);
+    if (value == '\r' && index + 1 < bytes.size() && bytes[index + 1] == '\n')
+      continue;
+    if ((value < 0x20 && value != '\t' && value != '\n') || value == 0x7F) {
+      text += "\\x";
+      appendHexDigits(value, text);
+      continue;
+    }
+    appendUtf8(codePage866Character(value), text);
+  }
+  return text;
 }
 
 class DayPrinter {
@@ -78,25 +100,6 @@ class DayPrinter {
 };
 
 }  // namespace
-
-std::string displayText(std::string_view bytes) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string text;
-  text.reserve(bytes.size());
-  for (std::size_t index = 0; index < bytes.size(); ++index) {
-    auto value = static_cast<unsigned char>(bytes[index]);
-    if (value == '\r' && index + 1 < bytes.size() && bytes[index + 1] == '\n')
-      continue;
-    if ((value < 0x20 && value != '\t' && value != '\n') || value == 0x7F) {
-      text += "\\x";
-      text += kHex[value >> 4];
-      text += kHex[value & 15];
-      continue;
-    }
-    appendUtf8(codePage866Character(value), text);
-  }
-  return text;
-}
 
 void printDayText(const DayPreview& day, std::size_t index, const TextChoices& choices,
                   PreviewOutput& output) {

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
-#include <string_view>
 
 #include "preview/preview_day.h"
 #include "preview/preview_output.h"
@@ -21,9 +19,5 @@ struct TextChoices {
 /// it belongs to. `index` counts the days from 0.
 void printDayText(const DayPreview& day, std::size_t index, const TextChoices& choices,
                   PreviewOutput& output);
-
-/// `bytes`, text in code page 866, for a UTF-8 terminal: each CR LF as LF, control bytes
-/// other than TAB written as \xNN.
-std::string displayText(std::string_view bytes);
 
 }  // namespace ostrel

@@ -56,18 +56,13 @@ constexpr std::uint64_t upperCaseLanes(std::uint64_t bytes) {
   return bytes & ~(asciiLetterLanes(bytes) >> 2);
 }
 
-/// The eight bytes at `bytes`, the first in the low lane.
-inline std::uint64_t loadWord(const char* bytes) {
-  return loadLanes(bytes, 8);
-}
-
 /// Whether any of the `count` bytes at `bytes` is 0x80 or above. Every line's template is
 /// asked, so it goes sixteen bytes at a time, the last sixteen overlapping those before them.
 inline bool holdsHighByte(const char* bytes, std::size_t count) {
   if (count < 16) {
     if (count < 8)
       return (loadLanes(bytes, count) & kLaneHighBits) != 0;
-    return ((loadWord(bytes) | loadWord(bytes + count - 8)) & kLaneHighBits) != 0;
+    return ((loadLanes(bytes, 8) | loadLanes(bytes + count - 8, 8)) & kLaneHighBits) != 0;
   }
   // Two words side by side, which the compilers keep in one vector register.
   using Block = std::uint64_t __attribute__((vector_size(16)));
@@ -87,9 +82,9 @@ inline bool holdsByte(const char* bytes, std::size_t count, unsigned char byte) 
   if (count < 8)
     return (equalLanes(loadLanes(bytes, count), byte) & firstLanes(count)) != 0;
   std::uint64_t any =
-      equalLanes(loadWord(bytes), byte) | equalLanes(loadWord(bytes + count - 8), byte);
+      equalLanes(loadLanes(bytes, 8), byte) | equalLanes(loadLanes(bytes + count - 8, 8), byte);
   for (std::size_t at = 8; at + 8 < count; at += 8)
-    any |= equalLanes(loadWord(bytes + at), byte);
+    any |= equalLanes(loadLanes(bytes + at, 8), byte);
   return any != 0;
 }
 

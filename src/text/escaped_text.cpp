@@ -3,6 +3,8 @@
 namespace ostrel {
 namespace {
 
+constexpr char kHex[] = "0123456789ABCDEF";
+
 // A byte a terminal obeys rather than shows, on its own.
 bool isControl(unsigned char byte) {
   return byte < 0x20 || byte == 0x7F;
@@ -15,7 +17,6 @@ bool isControlSequence(std::string_view bytes, std::size_t at) {
 }
 
 std::size_t writeHex(unsigned char byte, char* out) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   out[0] = '\\';
   out[1] = 'x';
   out[2] = kHex[byte >> 4];
@@ -56,6 +57,11 @@ std::string escapeText(std::string_view bytes) {
   std::string text(bytes.size() * kMostEscapedBytes, '\0');
   text.resize(escapeText(bytes, text.data(), text.size()));
   return text;
+}
+
+void appendHexDigits(unsigned char byte, std::string& into) {
+  into.push_back(kHex[byte >> 4]);
+  into.push_back(kHex[byte & 15]);
 }
 
 }  // namespace ostrel

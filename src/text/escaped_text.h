@@ -18,4 +18,7 @@ std::size_t escapeText(std::string_view bytes, char* out, std::size_t room);
 /// `bytes` escaped as escapeText writes them.
 std::string escapeText(std::string_view bytes);
 
+/// Appends `byte` to `into` as the two upper-case hex digits the escapes write.
+void appendHexDigits(unsigned char byte, std::string& into);
+
 }  // namespace ostrel

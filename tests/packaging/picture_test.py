@@ -17,7 +17,7 @@ import sys
 import urllib.parse
 import zlib
 
-from web_page_test import ShownText, dump_dom
+from web_page_test import ShownText, dump_dom, file_lines
 
 KEYWORD = b"Description"
 
@@ -94,8 +94,7 @@ def with_description(png, text):
 
 def failures(items, files, outputs, clock):
     def lines(name):
-        text = (outputs / name).read_bytes().decode("cp866")
-        return text.split("\r\n")[:-1] if text else []
+        return file_lines(outputs / name)
     found = []
     for name, rows in files.items():
         if rows != [["line", line] for line in lines(name)]:

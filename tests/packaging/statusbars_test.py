@@ -20,6 +20,8 @@ import sys
 import tempfile
 import time
 
+from web_page_test import file_lines
+
 COMMAND = re.compile(r"ostrel-text((?: --\w+(?: \d+)?)*) ~/ostrel/(\S+)")
 # tmux reads a command's output as a format, twice over; the recipe's sed writes each # as four.
 # systemd's user manager on Debian 12, without ~/.local/bin.
@@ -39,8 +41,7 @@ class Recipes:
         self.commands = 0
 
     def lines(self, name):
-        text = (self.home / "ostrel" / name).read_bytes().decode("cp866")
-        return text.split("\r\n")[:-1] if text else []
+        return file_lines(self.home / "ostrel" / name)
 
     def meant(self, command):
         """What an ostrel-text command of a recipe is meant to print, from the file itself."""

@@ -39,6 +39,12 @@ HAND_CHECKED = {
 }
 
 
+def file_lines(path):
+    """The lines of a file Ostrel wrote: code page 866 decoded, each ended by CR LF."""
+    text = pathlib.Path(path).read_bytes().decode("cp866")
+    return text.split("\r\n")[:-1] if text else []
+
+
 class ShownText(html.parser.HTMLParser):
     """The lines of each section of the widget, by file name, whether it finished, and the
     text of the widget as a whole."""
@@ -115,8 +121,7 @@ def main():
         for output in sorted(outputs.iterdir()):
             if output.is_file() and output.suffix != ".ctl":
                 shutil.copy(output, served / output.name)
-                text = output.read_bytes().decode("cp866")
-                expected[output.name] = text.split("\r\n")[:-1] if text else []
+                expected[output.name] = file_lines(output)
         if not any(any("\u0400" <= c <= "\u04ff" for c in "".join(v)) for v in expected.values()):
             sys.exit(f"no Cyrillic text in Ostrel's files in {outputs}: nothing to check")
         for name, (data, text) in HAND_CHECKED.items():

@@ -111,12 +111,11 @@ std::vector<ClockReading> randomDays(std::mt19937& engine, std::size_t count) {
       {2024, 5, 31, 8},   {2024, 6, 10, 0},  {2024, 9, 1, 9},   {2024, 9, 2, 9},  {2025, 2, 28, 5},
       {2025, 3, 25, 23},  {2026, 12, 31, 0}, {2028, 2, 29, 17}, {2030, 6, 1, 4},
   };
-  const DayNumber first = dayNumber(2023, 1, 1);
   for (std::size_t index = 0; index < count; ++index) {
-    DateFields date = civilDate(first + static_cast<DayNumber>(engine() % (8 * 365)));
-    days.push_back({static_cast<std::uint16_t>(date.year), static_cast<std::uint16_t>(date.month),
-                    static_cast<std::uint16_t>(date.day),
-                    static_cast<std::uint16_t>(engine() % 24)});
+    // Drawn one after the other, so that a seed keeps giving the same days.
+    std::uint32_t offset = engine() % (8 * 365);
+    auto hour = static_cast<std::uint16_t>(engine() % 24);
+    days.push_back(dayAfter({2023, 1, 1, hour}, offset));
   }
   return days;
 }
